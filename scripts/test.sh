@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds Trevolin with warnings as errors and runs every test; then builds it
+# again under AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+
+scripts/build.sh build -DTREVOLIN_WERROR=ON
+(cd build && ctest --output-on-failure -j "$(nproc)")
+
+scripts/build.sh build-asan -DTREVOLIN_WERROR=ON -DTREVOLIN_SANITIZE=ON -DTREVOLIN_BUILD_BENCH=OFF
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j "$(nproc)")

@@ -1,0 +1,43 @@
+#include "Arithmetic.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Errors.h"
+
+namespace trevolin {
+
+double StoreDouble(Extended x) {
+  if (std::isnan(x)) throw EInvalidOp();
+  const double stored = static_cast<double>(x);
+  if (std::isinf(stored)) throw EOverflow();
+  return stored;
+}
+
+Extended Divide(Extended a, Extended b) {
+  if (b == 0.0L) {
+    if (a == 0.0L) throw EInvalidOp();
+    throw EZeroDivide();
+  }
+  return a / b;
+}
+
+Extended Sqrt(Extended x) {
+  if (x < 0.0L) throw EInvalidOp();
+  return std::sqrt(x);
+}
+
+// Converting a value outside the 32-bit range is an invalid operation, as for the
+// processor's own integer store.
+static std::int32_t ToInt32(Extended whole) {
+  constexpr Extended kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr Extended kHigh = std::numeric_limits<std::int32_t>::max();
+  if (!(whole >= kLow && whole <= kHigh)) throw EInvalidOp();
+  return static_cast<std::int32_t>(whole);
+}
+
+std::int32_t Round(Extended x) { return ToInt32(std::nearbyint(x)); }
+
+std::int32_t Ceil(Extended x) { return ToInt32(std::ceil(x)); }
+
+}  // namespace trevolin

@@ -1,0 +1,75 @@
+// The grid types and the routines of the wrapping grid: torus wrap, rounded
+// distance, angle normalisation and the field's diffusion.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Arithmetic.h"
+#include "cell_P.h"
+
+namespace trevolin {
+
+// A Cols x Rows grid addressed [x][y], x the column. The entries lie row by row,
+// in the order every pass over the grid walks them.
+template <class T>
+class TGrid {
+ public:
+  template <class Entry>
+  class TColumn {
+   public:
+    TColumn(Entry* top, std::int32_t stride) : Top(top), Stride(stride) {}
+    Entry& operator[](std::int32_t y) const { return Top[static_cast<std::ptrdiff_t>(y) * Stride]; }
+
+   private:
+    Entry* Top;
+    std::int32_t Stride;
+  };
+
+  // Every entry value-initialised (zero for numbers).
+  void Resize(std::int32_t cols, std::int32_t rows) {
+    FCols = cols;
+    FRows = rows;
+    Entries.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), T{});
+  }
+  void Clear() { Resize(0, 0); }
+
+  TColumn<T> operator[](std::int32_t x) { return {Entries.data() + x, FCols}; }
+  TColumn<const T> operator[](std::int32_t x) const { return {Entries.data() + x, FCols}; }
+
+  std::int32_t Cols() const { return FCols; }
+  std::int32_t Rows() const { return FRows; }
+  bool Empty() const { return Entries.empty(); }
+  // The entries row by row: y * Cols + x.
+  std::vector<T>& Flat() { return Entries; }
+  const std::vector<T>& Flat() const { return Entries; }
+
+ private:
+  std::int32_t FCols = 0;
+  std::int32_t FRows = 0;
+  std::vector<T> Entries;
+};
+
+using TCellList = TGrid<TCell>;
+// The scratch buffer of Diffuse; entries are never rounded to double.
+using TLimbo = TGrid<Extended>;
+
+// Folds x into 0..cols-1 and y into 0..rows-1 with at most one correction each.
+void WrapCoords(std::int32_t& x, std::int32_t& y, std::int32_t cols, std::int32_t rows);
+
+// The Euclidean distance of two pixels, rounded to the nearest whole number.
+std::int32_t GridDistance(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+
+// Brings an angle in degrees into 0..360 with at most one correction each way.
+void NormalizeAngle(double& a);
+
+// Writes into buffer[x][y] the sum of the eight torus neighbours of cell (x, y).
+void SumNeighbours(std::int32_t x, std::int32_t y, std::int32_t cols, std::int32_t rows,
+                   TLimbo& buffer, const TCellList& grid);
+
+// Adds to every cell strength times the mean of its eight neighbours as they stood
+// before; each buffer entry ends holding its cell's increment.
+void Diffuse(std::int32_t cols, std::int32_t rows, TLimbo& buffer, double strength,
+             TCellList& grid);
+
+}  // namespace trevolin

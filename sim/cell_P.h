@@ -1,0 +1,44 @@
+// One grid cell: its chemical value, grey level, visit mark and pixel centre.
+#pragma once
+
+#include <cstdint>
+
+#include "Arithmetic.h"
+
+namespace trevolin {
+
+class TCanvas;
+
+class TCell {
+ public:
+  TCell(std::int32_t positionX, std::int32_t positionY, std::int32_t size);
+  // An empty grid slot, until CreateCells puts its cell there.
+  TCell() : TCell(0, 0, 0) {}
+
+  std::int32_t Distance = 0;  // rounded pixel distance to the agent last deposited for
+  std::uint8_t Visited = 0;   // 1 once an agent has stood here
+  std::int32_t Level = 0;     // grey level 0..255 of the painted square
+  double Value = 0.0;         // chemical value
+  Extended MaxValue = 0.0L;   // the step's field maximum, copied in for UpdateLevel
+  Extended MinValue = 0.0L;   // the step's field minimum, copied in for UpdateLevel
+
+  std::int32_t PositionX() const { return FPositionX; }
+  std::int32_t PositionY() const { return FPositionY; }
+  std::int32_t Size() const { return FSize; }  // half the edge of the painted square
+  void SetPositionX(std::int32_t value) { FPositionX = value; }
+  void SetPositionY(std::int32_t value) { FPositionY = value; }
+  void SetSize(std::int32_t value) { FSize = value; }
+
+  // Sets Level from Value's place between MinValue and MaxValue and shifts Value
+  // down by MinValue.
+  void UpdateLevel();
+  // UpdateLevel, then paints the cell's square: grey by Level, lime once visited.
+  void Draw(TCanvas& canvas);
+
+ private:
+  std::int32_t FPositionX;
+  std::int32_t FPositionY;
+  std::int32_t FSize;
+};
+
+}  // namespace trevolin

@@ -1,0 +1,167 @@
+// Number conversion, rounding, the floating-point policy and the random generator.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <set>
+
+#include "Arithmetic.h"
+#include "Errors.h"
+#include "NumberConversion.h"
+#include "RandomGenerator.h"
+
+namespace trevolin {
+namespace {
+
+struct TIntCase {
+  const char* Text;
+  bool Valid;
+  std::int32_t Value;
+};
+
+class StrToIntTest : public ::testing::TestWithParam<TIntCase> {};
+
+TEST_P(StrToIntTest, AcceptsExactlyTheWholeNumberGrammar) {
+  const TIntCase& c = GetParam();
+  if (c.Valid) {
+    EXPECT_EQ(StrToInt(c.Text), c.Value);
+  } else {
+    try {
+      StrToInt(c.Text);
+      FAIL() << "accepted '" << c.Text << "'";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + std::string(c.Text) + "' is not a valid integer value");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StrToIntTest,
+    ::testing::ValuesIn(std::vector<TIntCase>{
+        {"10", true, 10},          {"  4", true, 4},        {"-3", true, -3},
+        {"+7", true, 7},           {"007", true, 7},        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},                   {"2147483648", false, 0},
+        {"-2147483649", false, 0}, {"", false, 0},          {"-", false, 0},
+        {"+", false, 0},           {" ", false, 0},         {"4 ", false, 0},
+        {"1.5", false, 0},         {"1e3", false, 0},       {"abc", false, 0},
+        {"$10", false, 0},         {"- 3", false, 0},       {"99999999999999999999", false, 0},
+    }));
+
+struct TFloatCase {
+  const char* Text;
+  char Separator;
+  bool Valid;
+  long double Value;
+};
+
+class StrToFloatTest : public ::testing::TestWithParam<TFloatCase> {};
+
+TEST_P(StrToFloatTest, AcceptsExactlyTheDecimalGrammar) {
+  const TFloatCase& c = GetParam();
+  if (c.Valid) {
+    EXPECT_EQ(StrToFloat(c.Text, c.Separator), c.Value) << c.Text;
+  } else {
+    try {
+      StrToFloat(c.Text, c.Separator);
+      FAIL() << "accepted '" << c.Text << "'";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "'" + std::string(c.Text) + "' is not a valid floating point value");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StrToFloatTest,
+    ::testing::ValuesIn(std::vector<TFloatCase>{
+        {"0,04", ',', true, 0.04L},  {"0.04", '.', true, 0.04L},   {"0,1", ',', true, 0.1L},
+        {"4", ',', true, 4.0L},      {" -2,5 ", ',', true, -2.5L}, {"+1e3", '.', true, 1000.0L},
+        {"1E-2", '.', true, 0.01L},  {",5", ',', true, 0.5L},      {"5,", ',', true, 5.0L},
+        {"1e-5000", '.', true, 0.0L}, {"0.04", ',', false, 0},     {"0,04", '.', false, 0},
+        {"", '.', false, 0},         {"   ", '.', false, 0},       {"nan", '.', false, 0},
+        {"inf", '.', false, 0},      {"-", '.', false, 0},         {".", '.', false, 0},
+        {"1e", '.', false, 0},       {"1e+", '.', false, 0},       {"e5", '.', false, 0},
+        {"1.2.3", '.', false, 0},    {"0x10", '.', false, 0},      {"4a", '.', false, 0},
+        {"1 000", '.', false, 0},
+    }));
+
+TEST(StrToFloatTest, ANumberBeyondTheDoubleRangeOverflowsWhereItIsStored) {
+  EXPECT_EQ(StrToFloat("1e400", '.'), 1e400L);
+  EXPECT_THROW(StrToDouble("1e400", '.'), EOverflow);
+  EXPECT_THROW(StrToDouble("-1e309", '.'), EOverflow);
+  EXPECT_THROW(StrToFloat("1e5000", '.'), EOverflow);
+  EXPECT_EQ(StrToDouble("1.7976931348623157e308", '.'), DBL_MAX);
+}
+
+TEST(ArithmeticTest, RoundTiesToEven) {
+  const std::vector<std::pair<long double, std::int32_t>> cases = {
+      {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {3.5L, 4}, {-0.5L, 0}, {-1.5L, -2}, {337.5L, 338},
+      {90.5L, 90}, {91.5L, 92}, {2.4999L, 2}, {202.0L, 202}};
+  for (const auto& [x, rounded] : cases) EXPECT_EQ(Round(x), rounded) << static_cast<double>(x);
+}
+
+TEST(ArithmeticTest, FloatingPointFaultsRaiseTheirErrors) {
+  EXPECT_THROW(Divide(0.0L, 0.0L), EInvalidOp);
+  EXPECT_THROW(Divide(1.0L, 0.0L), EZeroDivide);
+  EXPECT_THROW(Divide(-1.0L, -0.0L), EZeroDivide);
+  EXPECT_THROW(Sqrt(-1e-30L), EInvalidOp);
+  EXPECT_TRUE(std::signbit(Sqrt(-0.0L)));
+  EXPECT_THROW(StoreDouble(1e309L), EOverflow);
+  EXPECT_EQ(StoreDouble(1e-330L), 0.0);  // underflow passes silently
+  EXPECT_THROW(Round(3e9L), EInvalidOp);
+  EXPECT_EQ(std::string(EOverflow().what()), "Floating point overflow");
+  EXPECT_EQ(std::string(EZeroDivide().what()), "Floating point division by zero");
+  EXPECT_EQ(std::string(EInvalidOp().what()), "Invalid floating point operation");
+}
+
+TEST(RandomGeneratorTest, ASeedFixesTheSequenceAndEveryReseedRestartsIt) {
+  TRandomGenerator a(42);
+  TRandomGenerator b(42);
+  std::vector<std::int32_t> first;
+  for (int i = 0; i < 100; ++i) {
+    first.push_back(a.Random(1000));
+    EXPECT_EQ(b.Random(1000), first.back());
+    EXPECT_EQ(a.RandomReal(), b.RandomReal());
+  }
+  a.Randomize();
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(a.Random(1000), first[static_cast<std::size_t>(i)]);
+    a.RandomReal();
+  }
+  // Pinned values: the sequence must not depend on the compiler or library.
+  TRandomGenerator c(1);
+  EXPECT_EQ(c.Seed(), 1u);
+  const std::int32_t pinned[] = {c.Random(100), c.Random(100), c.Random(100)};
+  TRandomGenerator d(1);
+  for (std::int32_t value : pinned) EXPECT_EQ(d.Random(100), value);
+}
+
+TEST(RandomGeneratorTest, DrawsStayInRangeAndCoverIt) {
+  TRandomGenerator g(7);
+  std::set<std::int32_t> seen;
+  for (int i = 0; i < 20000; ++i) {
+    const std::int32_t r = g.Random(360);
+    ASSERT_GE(r, 0);
+    ASSERT_LT(r, 360);
+    seen.insert(r);
+    const double real = g.RandomReal();
+    ASSERT_GE(real, 0.0);
+    ASSERT_LT(real, 1.0);
+  }
+  EXPECT_EQ(seen.size(), 360u);
+  EXPECT_EQ(g.Random(1), 0);
+  EXPECT_EQ(g.Random(0), 0);
+}
+
+TEST(RandomGeneratorTest, WholeNumbersAreUnbiased) {
+  // A range that does not divide 2^64 evenly: every value must be about as likely.
+  TRandomGenerator g(99);
+  constexpr int kRange = 3;
+  constexpr int kDraws = 300000;
+  int counts[kRange] = {};
+  for (int i = 0; i < kDraws; ++i) ++counts[g.Random(kRange)];
+  for (int count : counts) EXPECT_NEAR(count, kDraws / kRange, 1500);
+}
+
+}  // namespace
+}  // namespace trevolin

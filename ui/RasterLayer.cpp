@@ -1,0 +1,121 @@
+#include "RasterLayer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace trevolin {
+
+namespace {
+
+constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
+
+// Whether pixel (x, y) lies inside the ellipse inscribed in the box
+// x1 <= x < x2, y1 <= y < y2, judged at the pixel's centre.
+bool InsideEllipse(int x, int y, int x1, int y1, int x2, int y2) {
+  const double rx = (x2 - x1) / 2.0;
+  const double ry = (y2 - y1) / 2.0;
+  const double dx = (x + 0.5 - (x1 + rx)) / rx;
+  const double dy = (y + 0.5 - (y1 + ry)) / ry;
+  return x >= x1 && x < x2 && y >= y1 && y < y2 && dx * dx + dy * dy <= 1.0;
+}
+
+}  // namespace
+
+std::uint32_t PackColor(TColor color) {
+  return 0xFF000000u | (std::uint32_t{color.R} << 16) | (std::uint32_t{color.G} << 8) |
+         std::uint32_t{color.B};
+}
+
+TColor UnpackColor(std::uint32_t pixel) {
+  return {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+          static_cast<std::uint8_t>(pixel)};
+}
+
+TRasterLayer::TRasterLayer(std::int32_t width, std::int32_t height)
+    : FWidth(std::max(width, 0)),
+      FHeight(std::max(height, 0)),
+      Pixels(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), kWhitePixel) {}
+
+void TRasterLayer::SetPenColor(TColor color) { PenColor = color; }
+void TRasterLayer::SetBrushColor(TColor color) { BrushColor = color; }
+
+TColor TRasterLayer::Pixel(std::int32_t x, std::int32_t y) const {
+  return UnpackColor(Pixels[static_cast<std::size_t>(y) * FWidth + x]);
+}
+
+void TRasterLayer::Plot(int x, int y, TColor color) {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+  Pixels[static_cast<std::size_t>(y) * FWidth + x] = PackColor(color);
+}
+
+void TRasterLayer::Rectangle(int x1, int y1, int x2, int y2) {
+  const int left = std::max(x1, 0);
+  const int top = std::max(y1, 0);
+  const int right = std::min(x2, FWidth);
+  const int bottom = std::min(y2, FHeight);
+  const std::uint32_t brush = PackColor(BrushColor);
+  const std::uint32_t pen = PackColor(PenColor);
+  for (int y = top; y < bottom; ++y) {
+    std::uint32_t* row = Pixels.data() + static_cast<std::size_t>(y) * FWidth;
+    const bool edgeRow = y == y1 || y == y2 - 1;
+    for (int x = left; x < right; ++x) {
+      row[x] = (edgeRow || x == x1 || x == x2 - 1) ? pen : brush;
+    }
+  }
+}
+
+void TRasterLayer::Ellipse(int x1, int y1, int x2, int y2) {
+  for (int y = y1; y < y2; ++y) {
+    for (int x = x1; x < x2; ++x) {
+      if (!InsideEllipse(x, y, x1, y1, x2, y2)) continue;
+      // A pixel with a 4-neighbour outside the ellipse belongs to the outline.
+      const bool outline = !InsideEllipse(x - 1, y, x1, y1, x2, y2) ||
+                           !InsideEllipse(x + 1, y, x1, y1, x2, y2) ||
+                           !InsideEllipse(x, y - 1, x1, y1, x2, y2) ||
+                           !InsideEllipse(x, y + 1, x1, y1, x2, y2);
+      Plot(x, y, outline ? PenColor : BrushColor);
+    }
+  }
+}
+
+void TRasterLayer::MoveTo(int x, int y) {
+  CurrentX = x;
+  CurrentY = y;
+}
+
+void TRasterLayer::LineTo(int x, int y) {
+  // Bresenham from the current position; the end pixel is left out.
+  const int dx = std::abs(x - CurrentX);
+  const int dy = -std::abs(y - CurrentY);
+  const int sx = CurrentX < x ? 1 : -1;
+  const int sy = CurrentY < y ? 1 : -1;
+  int error = dx + dy;
+  int px = CurrentX;
+  int py = CurrentY;
+  while (px != x || py != y) {
+    Plot(px, py, PenColor);
+    const int doubled = 2 * error;
+    if (doubled >= dy) {
+      error += dy;
+      px += sx;
+    }
+    if (doubled <= dx) {
+      error += dx;
+      py += sy;
+    }
+  }
+  MoveTo(x, y);
+}
+
+void ComposeLayers(const TRasterLayer& cells, const TRasterLayer& agents,
+                   std::vector<std::uint32_t>& composed) {
+  const std::size_t count = static_cast<std::size_t>(cells.Width()) * cells.Height();
+  composed.resize(count);
+  const std::uint32_t* below = cells.Bits();
+  const std::uint32_t* above = agents.Bits();
+  for (std::size_t i = 0; i < count; ++i) {
+    composed[i] = above[i] == kWhitePixel ? below[i] : above[i];
+  }
+}
+
+}  // namespace trevolin
