@@ -131,9 +131,10 @@ TEST(RandomGeneratorTest, ASeedFixesTheSequenceAndEveryReseedRestartsIt) {
   // Pinned values: the sequence must not depend on the compiler or library.
   TRandomGenerator c(1);
   EXPECT_EQ(c.Seed(), 1u);
-  const std::int32_t pinned[] = {c.Random(100), c.Random(100), c.Random(100)};
-  TRandomGenerator d(1);
-  for (std::int32_t value : pinned) EXPECT_EQ(d.Random(100), value);
+  EXPECT_EQ(c.Random(100), 57);
+  EXPECT_EQ(c.Random(100), 22);
+  EXPECT_EQ(c.Random(100), 0);
+  EXPECT_EQ(c.RandomReal(), 0.39132860204190445);
 }
 
 TEST(RandomGeneratorTest, DrawsStayInRangeAndCoverIt) {
