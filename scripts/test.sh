@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Trevolin with warnings as errors and runs every test; then builds it
-# again under AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer and runs them again,
+# and last fuzzes the number conversions for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,3 +13,5 @@ scripts/build.sh build -DTREVOLIN_WERROR=ON
 scripts/build.sh build-asan -DTREVOLIN_WERROR=ON -DTREVOLIN_SANITIZE=ON -DTREVOLIN_BUILD_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$(nproc)")
+
+scripts/fuzz.sh 60

@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <charconv>
-#include <locale>
-#include <regex>
-#include <sstream>
-
+#include "ConversionOracle.h"
 #include "Errors.h"
 #include "NumberConversion.h"
 #include "TestHost.h"
@@ -41,28 +37,15 @@ std::vector<std::string> GeneratedTexts() {
   return texts;
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto begin = text.find_first_not_of(' ');
-  return begin == std::string::npos ? "" : text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
-
 TEST(ConversionCorpusTest, WholeNumbersMatchTheGrammarAndAReferenceConversion) {
-  const std::regex grammar(R"(^ *[+-]?[0-9]+$)");
   for (const std::string& text : GeneratedTexts()) {
-    std::int64_t reference = 0;
-    bool inRange = false;
-    if (std::regex_match(text, grammar)) {
-      std::string digits = Trimmed(text);
-      if (digits[0] == '+') digits.erase(0, 1);
-      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), reference);
-      inRange = error == std::errc() && reference >= INT32_MIN && reference <= INT32_MAX;
-    }
+    const std::optional<std::int32_t> reference = test::ReferenceWholeNumber(text);
     try {
       const std::int32_t value = StrToInt(text);
-      ASSERT_TRUE(inRange) << "accepted '" << text << "'";
-      ASSERT_EQ(value, reference) << text;
+      ASSERT_TRUE(reference) << "accepted '" << text << "'";
+      ASSERT_EQ(value, *reference) << text;
     } catch (const EConvertError& e) {
-      ASSERT_FALSE(inRange) << "refused '" << text << "'";
+      ASSERT_FALSE(reference) << "refused '" << text << "'";
       ASSERT_EQ(std::string(e.what()), "'" + text + "' is not a valid integer value");
     }
   }
@@ -70,21 +53,12 @@ TEST(ConversionCorpusTest, WholeNumbersMatchTheGrammarAndAReferenceConversion) {
 
 TEST(ConversionCorpusTest, DecimalNumbersMatchTheGrammarAndAReferenceConversion) {
   for (const char separator : {',', '.'}) {
-    const std::string sep = separator == '.' ? "\\." : ",";
-    const std::regex grammar("^ *[+-]?([0-9]+(" + sep + "[0-9]*)?|" + sep +
-                             "[0-9]+)([eE][+-]?[0-9]+)? *$");
     for (const std::string& text : GeneratedTexts()) {
-      const bool valid = std::regex_match(text, grammar);
+      const bool valid = test::IsDecimalText(text, separator);
       try {
         const Extended value = StrToFloat(text, separator);
         ASSERT_TRUE(valid) << "accepted '" << text << "'";
-        std::string canonical = Trimmed(text);
-        std::replace(canonical.begin(), canonical.end(), separator, '.');
-        std::istringstream stream(canonical);
-        stream.imbue(std::locale::classic());
-        long double reference = 0;
-        stream >> reference;
-        ASSERT_EQ(value, reference) << text;
+        ASSERT_EQ(value, test::ReferenceDecimal(text, separator)) << text;
       } catch (const EConvertError& e) {
         ASSERT_FALSE(valid) << "refused '" << text << "'";
         ASSERT_EQ(std::string(e.what()), "'" + text + "' is not a valid floating point value");

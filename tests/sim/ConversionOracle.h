@@ -1,0 +1,52 @@
+// A reference for the number conversions, written independently of them: the
+// grammar as regular expressions and the value by the standard stream.
+#pragma once
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <locale>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace trevolin::test {
+
+inline std::string TrimBlanks(const std::string& text) {
+  const auto begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+// The value of a whole-number text, or nothing when it must be refused.
+inline std::optional<std::int32_t> ReferenceWholeNumber(const std::string& text) {
+  static const std::regex grammar(R"(^ *[+-]?[0-9]+$)");
+  if (!std::regex_match(text, grammar)) return std::nullopt;
+  std::string digits = TrimBlanks(text);
+  if (digits[0] == '+') digits.erase(0, 1);
+  std::int32_t value = 0;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (result.ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+// Whether a decimal text follows the grammar for the given separator.
+inline bool IsDecimalText(const std::string& text, char separator) {
+  static const std::regex withDot(R"(^ *[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)? *$)");
+  static const std::regex withComma(R"(^ *[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)([eE][+-]?[0-9]+)? *$)");
+  return std::regex_match(text, separator == '.' ? withDot : withComma);
+}
+
+// The value of a decimal text that follows the grammar.
+inline long double ReferenceDecimal(const std::string& text, char separator) {
+  std::string canonical = TrimBlanks(text);
+  std::replace(canonical.begin(), canonical.end(), separator, '.');
+  std::istringstream stream(canonical);
+  stream.imbue(std::locale::classic());
+  long double value = 0;
+  stream >> value;
+  return value;
+}
+
+}  // namespace trevolin::test
