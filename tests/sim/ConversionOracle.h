@@ -1,17 +1,34 @@
 // A reference for the number conversions, written independently of them: the
-// grammar as regular expressions and the value by the standard stream.
+// grammar as POSIX regular expressions and the value by the standard stream.
 #pragma once
+
+#include <regex.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <locale>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 
 namespace trevolin::test {
+
+// A compiled POSIX extended regular expression.
+class TPattern {
+ public:
+  explicit TPattern(const char* expression) { regcomp(&Compiled, expression, REG_EXTENDED | REG_NOSUB); }
+  ~TPattern() { regfree(&Compiled); }
+  TPattern(const TPattern&) = delete;
+  TPattern& operator=(const TPattern&) = delete;
+  // The whole text matches; no number text holds a NUL character.
+  bool Matches(const std::string& text) const {
+    return text.find('\0') == std::string::npos && regexec(&Compiled, text.c_str(), 0, nullptr, 0) == 0;
+  }
+
+ private:
+  regex_t Compiled;
+};
 
 inline std::string TrimBlanks(const std::string& text) {
   const auto begin = text.find_first_not_of(' ');
@@ -21,8 +38,8 @@ inline std::string TrimBlanks(const std::string& text) {
 
 // The value of a whole-number text, or nothing when it must be refused.
 inline std::optional<std::int32_t> ReferenceWholeNumber(const std::string& text) {
-  static const std::regex grammar(R"(^ *[+-]?[0-9]+$)");
-  if (!std::regex_match(text, grammar)) return std::nullopt;
+  static const TPattern grammar("^ *[+-]?[0-9]+$");
+  if (!grammar.Matches(text)) return std::nullopt;
   std::string digits = TrimBlanks(text);
   if (digits[0] == '+') digits.erase(0, 1);
   std::int32_t value = 0;
@@ -33,9 +50,9 @@ inline std::optional<std::int32_t> ReferenceWholeNumber(const std::string& text)
 
 // Whether a decimal text follows the grammar for the given separator.
 inline bool IsDecimalText(const std::string& text, char separator) {
-  static const std::regex withDot(R"(^ *[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)? *$)");
-  static const std::regex withComma(R"(^ *[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)([eE][+-]?[0-9]+)? *$)");
-  return std::regex_match(text, separator == '.' ? withDot : withComma);
+  static const TPattern withDot(R"(^ *[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)? *$)");
+  static const TPattern withComma("^ *[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)([eE][+-]?[0-9]+)? *$");
+  return (separator == '.' ? withDot : withComma).Matches(text);
 }
 
 // The value of a decimal text that follows the grammar.
