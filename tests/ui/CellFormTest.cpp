@@ -1,0 +1,505 @@
+// The window on the offscreen platform: its controls at start, the step buttons
+// and the timer, the edit fields' corrections, how errors reach the user, the
+// locale's defaults and the picture on the panel.
+#include <QApplication>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+#include "CellForm.h"
+#include "LayerPanel.h"
+
+using trevolin::TForm1;
+
+namespace {
+
+// A window whose error reports are recorded instead of shown.
+struct TFormUnderTest {
+  TForm1 Form;
+  QStringList Reports;
+
+  TFormUnderTest() {
+    Form.SetErrorReport([this](const QString& text) { Reports << text; });
+  }
+  void StopTimer() {
+    Form.B_stop->click();
+    QVERIFY(!Form.Timer1->isActive());
+  }
+  QLineEdit* Edit(const QString& name) { return Form.findChild<QLineEdit*>(name); }
+  // Types into a field as the user does: the keys replace the selected text, and
+  // a backspace deletes it.
+  void Type(QLineEdit* edit, const QString& keys) {
+    edit->selectAll();
+    for (const QChar key : keys) {
+      if (key == QLatin1Char('\b')) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+      } else {
+        QTest::keyClick(edit, key.toLatin1());
+      }
+    }
+  }
+};
+
+QString CaptionOf(const QObject* control) {
+  if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+  if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+  if (const auto* frame = qobject_cast<const QGroupBox*>(control)) return frame->title();
+  return {};
+}
+
+QString Message(const char* text) { return QString::fromLatin1(text) + QLatin1Char('.'); }
+
+QColor PanelPixel(const QImage& panel, const QPoint& origin, int x, int y) {
+  return panel.pixelColor(origin + QPoint(x, y));
+}
+
+}  // namespace
+
+class TCellFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QLocale::setDefault(QLocale::c()); }
+  void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+  void controlsAsStored_data();
+  void controlsAsStored();
+  void startState();
+  void captionsFitTheirPlaces();
+  void tabKeyVisitsTheControlsInOrder();
+  void oneStepAndStartStop();
+  void newSetupWhileRunning();
+  void cellSizeIsClampedWhileTyping_data();
+  void cellSizeIsClampedWhileTyping();
+  void emptyParameterFieldBecomesZero_data();
+  void emptyParameterFieldBecomesZero();
+  void badParameterIsReportedOnceWhileRunning();
+  void clicksReportTheirOwnErrors();
+  void reportsNeverNest();
+  void badCellSizeLeavesNoWorld();
+  void decimalDefaultsFollowTheLocale_data();
+  void decimalDefaultsFollowTheLocale();
+  void errorReportIsACriticalBox();
+  void panelShowsAgentsOverCells();
+};
+
+void TCellFormTest::controlsAsStored_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("parent");
+  QTest::addColumn<QRect>("geometry");  // a label's size follows its caption: width -1
+  QTest::addColumn<QString>("caption");
+  const auto row = [](const char* name, const char* kind, const char* parent, QRect geometry,
+                      const char* caption) {
+    QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(parent) << geometry
+                        << QString::fromLatin1(caption);
+  };
+  const auto label = [](int left, int top) { return QRect(left, top, -1, -1); };
+  row("ZeichenPanel", "trevolin::TLayerPanel", "Form1", {8, 9, 404, 404}, "");
+  row("RadioGroup1", "QGroupBox", "Form1", {440, 184, 257, 49}, "sniff chemicals with");
+  row("rb_rulette", "QRadioButton", "Form1", {448, 208, 81, 17}, "rulette wheel");
+  row("GroupBox1", "QGroupBox", "Form1", {440, 8, 257, 113}, "setup settings");
+  row("B_setup", "QPushButton", "GroupBox1", {6, 16, 75, 25}, "new Setup");
+  row("B_stop", "QPushButton", "GroupBox1", {86, 16, 75, 25}, "start / stop");
+  row("B_oneStep", "QPushButton", "GroupBox1", {166, 16, 75, 25}, "one step");
+  row("Edit_anzAg", "QLineEdit", "GroupBox1", {8, 56, 41, 20}, "10");
+  row("Lbl_TextAnzahl", "QLabel", "GroupBox1", label(54, 60), ": number of agents for setup");
+  row("Edit_size", "QLineEdit", "GroupBox1", {8, 80, 41, 20}, "4");
+  row("Label2", "QLabel", "GroupBox1", label(54, 84), ": cell size -> number of cells ");
+  row("rb_hill", "QRadioButton", "Form1", {576, 208, 81, 17}, "hill climbing");
+  row("GroupBox2", "QGroupBox", "Form1", {440, 136, 257, 41}, "timesteps");
+  row("lbl_Steps", "QLabel", "GroupBox2", label(72, 18), "lbl_Steps");
+  row("Timer1", "QTimer", "Form1", {}, "");
+  row("GroupBox3", "QGroupBox", "Form1", {440, 240, 257, 169}, "interaction parameters");
+  row("TrB_thresh", "QScrollBar", "GroupBox3", {8, 48, 113, 17}, "");
+  row("Label1", "QLabel", "GroupBox3", label(8, 29), "angle threshold :");
+  row("Lbl_B", "QLabel", "GroupBox3", label(90, 29), "157 Grad");
+  row("SB_wiggle", "QScrollBar", "GroupBox3", {136, 48, 113, 17}, "");
+  row("Label3", "QLabel", "GroupBox3", label(136, 29), "wiggle threshold :");
+  row("Lbl_wiggle", "QLabel", "GroupBox3", label(226, 29), "0 Grad");
+  row("E_diffuse", "QLineEdit", "GroupBox3", {8, 88, 41, 20}, "0.04");
+  row("Label5", "QLabel", "GroupBox3", label(56, 92), ": diffusion strength");
+  row("E_noise", "QLineEdit", "GroupBox3", {8, 114, 41, 20}, "4");
+  row("Label6", "QLabel", "GroupBox3", label(56, 118), ": noise strength");
+  row("E_dScale", "QLineEdit", "GroupBox3", {8, 140, 41, 20}, "0.1");
+  row("Label4", "QLabel", "GroupBox3", label(56, 144), ": distance scaling");
+}
+
+void TCellFormTest::controlsAsStored() {
+  QFETCH(QString, kind);
+  QFETCH(QString, parent);
+  QFETCH(QRect, geometry);
+  QFETCH(QString, caption);
+  TFormUnderTest f;
+  const auto* control = f.Form.findChild<QObject*>(QString::fromLatin1(QTest::currentDataTag()));
+  QVERIFY(control != nullptr);
+  QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+  QCOMPARE(control->parent()->objectName(), parent);
+  QCOMPARE(CaptionOf(control), caption);
+  const auto* widget = qobject_cast<const QWidget*>(control);
+  if (widget == nullptr) return;
+  QCOMPARE(widget->pos(), geometry.topLeft());
+  if (geometry.width() >= 0) {
+    QCOMPARE(widget->size(), geometry.size());
+  } else {
+    QCOMPARE(widget->size(), widget->sizeHint());  // sized to its caption
+  }
+}
+
+void TCellFormTest::startState() {
+  TFormUnderTest f;
+  QCOMPARE(f.Form.windowTitle(), QStringLiteral("Trevolin"));
+  QCOMPARE(f.Form.size(), QSize(734, 455));
+  QCOMPARE(f.Form.font().family(), QStringLiteral("Tahoma"));
+  QCOMPARE(f.Form.font().pixelSize(), 10);
+  QCOMPARE(f.Form.Lbl_B->text(), QStringLiteral("157 Grad"));
+  QCOMPARE(f.Form.Lbl_wiggle->text(), QStringLiteral("0 Grad"));
+  QCOMPARE(f.Form.lbl_Steps->text(), QStringLiteral("lbl_Steps"));
+  QVERIFY(!f.Form.rb_rulette->isEnabled());
+  QVERIFY(!f.Form.rb_rulette->isChecked());
+  QVERIFY(f.Form.rb_hill->isChecked());
+  QVERIFY(f.Form.Timer1->isActive());
+  QCOMPARE(f.Form.Timer1->interval(), 1);
+  QCOMPARE(f.Form.Timer1->timerType(), Qt::PreciseTimer);
+  for (const QScrollBar* bar : {f.Form.TrB_thresh, f.Form.SB_wiggle}) {
+    QCOMPARE(bar->orientation(), Qt::Horizontal);
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 180);
+    QCOMPARE(bar->singleStep(), 1);
+    QCOMPARE(bar->pageStep(), 5);
+  }
+  QCOMPARE(f.Form.TrB_thresh->value(), 157);
+  QCOMPARE(f.Form.SB_wiggle->value(), 0);
+  // The world was built at start from the defaults.
+  QVERIFY(f.Form.World.Exists());
+  QCOMPARE(f.Form.World.Cols, 101);
+  QCOMPARE(f.Form.World.Agents.size(), std::size_t{10});
+  QCOMPARE(f.Form.World.StepCount, 0);
+  QVERIFY(f.Reports.isEmpty());
+  // The labels follow their bars.
+  f.Form.TrB_thresh->setValue(180);
+  QCOMPARE(f.Form.Lbl_B->text(), QStringLiteral("180 Grad"));
+  f.Form.SB_wiggle->setValue(12);
+  QCOMPARE(f.Form.Lbl_wiggle->text(), QStringLiteral("12 Grad"));
+}
+
+void TCellFormTest::captionsFitTheirPlaces() {
+  // Side by side in a row, the labels do not overlap, with Tahoma or its stand-in.
+  TFormUnderTest f;
+  f.Form.TrB_thresh->setValue(180);
+  QVERIFY(f.Form.Label1->geometry().right() < f.Form.Lbl_B->x());
+  QVERIFY(f.Form.Lbl_B->geometry().right() < f.Form.Label3->x());
+  QVERIFY(f.Form.Label3->geometry().right() < f.Form.Lbl_wiggle->x());
+  for (const QLabel* label : {f.Form.Lbl_TextAnzahl, f.Form.Label2}) {
+    QVERIFY(label->geometry().right() < f.Form.GroupBox1->width());
+  }
+}
+
+void TCellFormTest::tabKeyVisitsTheControlsInOrder() {
+  TFormUnderTest f;
+  f.StopTimer();
+  f.Form.show();
+  QApplication::setActiveWindow(&f.Form);
+  QVERIFY(QTest::qWaitForWindowActive(&f.Form));
+  f.Form.B_setup->setFocus();
+  QStringList visited;
+  for (int i = 0; i < 11; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  QCOMPARE(visited, QStringList({"B_stop", "B_oneStep", "Edit_anzAg", "Edit_size", "rb_hill",
+                                 "TrB_thresh", "SB_wiggle", "E_diffuse", "E_noise", "E_dScale",
+                                 "B_setup"}));
+}
+
+void TCellFormTest::oneStepAndStartStop() {
+  TFormUnderTest f;
+  f.StopTimer();
+  f.Form.B_oneStep->click();
+  QCOMPARE(f.Form.lbl_Steps->text(), QStringLiteral("1"));
+  f.Form.B_oneStep->click();
+  QCOMPARE(f.Form.lbl_Steps->text(), QStringLiteral("2"));
+  QCOMPARE(f.Form.World.StepCount, 2);
+  // Ticks of a stopped timer do not come.
+  QTest::qWait(20);
+  QCOMPARE(f.Form.World.StepCount, 2);
+  f.Form.B_stop->click();
+  QVERIFY(f.Form.Timer1->isActive());
+  f.Form.B_stop->click();
+  f.Form.B_stop->click();
+  QVERIFY(f.Form.Timer1->isActive());
+  QCOMPARE(f.Form.B_stop->text(), QStringLiteral("start / stop"));
+  QTRY_VERIFY(f.Form.World.StepCount >= 5);
+  QCOMPARE(f.Form.lbl_Steps->text(), QString::number(f.Form.World.StepCount));
+  // One step while running steps once more.
+  const int before = f.Form.World.StepCount;
+  f.Form.B_oneStep->click();
+  QCOMPARE(f.Form.World.StepCount, before + 1);
+  QVERIFY(f.Reports.isEmpty());
+}
+
+void TCellFormTest::newSetupWhileRunning() {
+  TFormUnderTest f;
+  QTRY_VERIFY(f.Form.World.StepCount >= 3);
+  const QString oldCount = f.Form.lbl_Steps->text();
+  QCOMPARE(oldCount, QString::number(f.Form.World.StepCount));
+  f.Form.Edit_anzAg->setText(QStringLiteral("3"));
+  f.Form.B_setup->click();
+  QVERIFY(f.Form.Timer1->isActive());
+  QCOMPARE(f.Form.World.StepCount, 0);
+  QCOMPARE(f.Form.World.Agents.size(), std::size_t{3});
+  QCOMPARE(f.Form.lbl_Steps->text(), oldCount);  // the old count stays until the next step
+  f.Form.Timer1Timer();
+  QCOMPARE(f.Form.lbl_Steps->text(), QStringLiteral("1"));
+  QTRY_VERIFY(f.Form.World.StepCount >= 3);
+  QVERIFY(f.Reports.isEmpty());
+}
+
+void TCellFormTest::cellSizeIsClampedWhileTyping_data() {
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("reports");
+  const QString notInteger = Message("'-' is not a valid integer value");
+  QTest::newRow("7 stays") << "7" << "7" << QStringList();
+  QTest::newRow("12 gives 10") << "12" << "10" << QStringList();
+  QTest::newRow("100 gives 10") << "100" << "10" << QStringList();
+  QTest::newRow("0 gives 1") << "0" << "1" << QStringList();
+  QTest::newRow("lone minus") << "-" << "-" << QStringList{notInteger};
+  QTest::newRow("-3 gives 1") << "-3" << "1" << QStringList{notInteger};
+  QTest::newRow("empty") << "\b" << ""
+                         << QStringList{Message("'' is not a valid integer value")};
+}
+
+void TCellFormTest::cellSizeIsClampedWhileTyping() {
+  QFETCH(QString, keys);
+  QFETCH(QString, text);
+  QFETCH(QStringList, reports);
+  TFormUnderTest f;
+  f.StopTimer();
+  f.Type(f.Form.Edit_size, keys);
+  QCOMPARE(f.Form.Edit_size->text(), text);
+  QCOMPARE(f.Reports, reports);
+  // The world takes the cell size only at the next setup.
+  QCOMPARE(f.Form.World.CellSize, 4);
+}
+
+void TCellFormTest::emptyParameterFieldBecomesZero_data() {
+  QTest::addColumn<QString>("field");
+  for (const char* field : {"E_diffuse", "E_noise", "E_dScale"}) {
+    QTest::newRow(field) << QString::fromLatin1(field);
+  }
+}
+
+void TCellFormTest::emptyParameterFieldBecomesZero() {
+  QFETCH(QString, field);
+  TFormUnderTest f;
+  f.StopTimer();
+  QLineEdit* edit = f.Edit(field);
+  f.Type(edit, QStringLiteral("\b"));
+  QCOMPARE(edit->text(), QStringLiteral("0"));
+  edit->setText(QString());
+  QCOMPARE(edit->text(), QStringLiteral("0"));
+  // Blanks are a text: they stay, and fail only when a step reads them.
+  edit->setText(QStringLiteral("  "));
+  QCOMPARE(edit->text(), QStringLiteral("  "));
+  QVERIFY(f.Reports.isEmpty());
+  f.Form.B_oneStep->click();
+  QCOMPARE(f.Reports, QStringList{Message("'  ' is not a valid floating point value")});
+}
+
+void TCellFormTest::badParameterIsReportedOnceWhileRunning() {
+  TFormUnderTest f;
+  QSignalSpy ticks(f.Form.Timer1, &QTimer::timeout);
+  f.Form.E_noise->setText(QStringLiteral("abc"));
+  QTRY_COMPARE(f.Reports.size(), 1);
+  const int stalled = f.Form.World.StepCount;
+  ticks.clear();
+  QTRY_VERIFY(ticks.count() >= 20);
+  QCOMPARE(f.Reports, QStringList{Message("'abc' is not a valid floating point value")});
+  QCOMPARE(f.Form.World.StepCount, stalled);
+  QCOMPARE(f.Form.lbl_Steps->text(), stalled == 0 ? QStringLiteral("lbl_Steps")
+                                                  : QString::number(stalled));
+  // Corrected, the run goes on by itself.
+  f.Form.E_noise->setText(QStringLiteral("4"));
+  QTRY_VERIFY(f.Form.World.StepCount >= stalled + 3);
+  // After a completed step the same fault is news again.
+  f.Form.E_noise->setText(QStringLiteral("abc"));
+  QTRY_COMPARE(f.Reports.size(), 2);
+  QCOMPARE(f.Reports.last(), Message("'abc' is not a valid floating point value"));
+}
+
+void TCellFormTest::clicksReportTheirOwnErrors() {
+  TFormUnderTest f;
+  QSignalSpy ticks(f.Form.Timer1, &QTimer::timeout);
+  f.Form.E_diffuse->setText(QStringLiteral("x"));
+  QTRY_COMPARE(f.Reports.size(), 1);
+  f.Form.B_oneStep->click();
+  f.Form.B_oneStep->click();
+  QCOMPARE(f.Reports.size(), 3);
+  // Clicks leave the ticks' memory alone: they go on failing unreported.
+  ticks.clear();
+  QTRY_VERIFY(ticks.count() >= 20);
+  QCOMPARE(f.Reports,
+           QStringList(3, Message("'x' is not a valid floating point value")));
+}
+
+void TCellFormTest::reportsNeverNest() {
+  TFormUnderTest f;
+  int depth = 0;
+  int deepest = 0;
+  int stepsDuringReport = -1;
+  // A report that stays open while the timer ticks on, as a message box does. A
+  // click opens it: Qt holds back a timer inside its own tick, but not a running
+  // timer during a click.
+  f.Form.SetErrorReport([&](const QString&) {
+    deepest = std::max(deepest, ++depth);
+    QSignalSpy ticks(f.Form.Timer1, &QTimer::timeout);
+    const int steps = f.Form.World.StepCount;
+    f.Form.E_noise->setText(QStringLiteral("4"));  // would step again, were it let
+    QTRY_VERIFY(ticks.count() >= 20);
+    stepsDuringReport = f.Form.World.StepCount - steps;
+    --depth;
+  });
+  f.Form.E_noise->setText(QStringLiteral("abc"));
+  f.Form.B_oneStep->click();
+  QCOMPARE(stepsDuringReport, 0);
+  QCOMPARE(deepest, 1);
+  // Closed, the report lets the run go on.
+  const int resumed = f.Form.World.StepCount;
+  QTRY_VERIFY(f.Form.World.StepCount > resumed);
+}
+
+void TCellFormTest::badCellSizeLeavesNoWorld() {
+  auto f = std::make_unique<TFormUnderTest>();
+  f->StopTimer();
+  f->Form.Edit_size->setText(QStringLiteral("x"));
+  f->Form.B_setup->click();
+  const QString notInteger = Message("'x' is not a valid integer value");
+  QCOMPARE(f->Reports, QStringList(2, notInteger));
+  QVERIFY(!f->Form.World.Exists());
+  // Without a world, steps do nothing and fail nothing.
+  f->Form.B_oneStep->click();
+  f->Form.B_stop->click();
+  QSignalSpy ticks(f->Form.Timer1, &QTimer::timeout);
+  QTRY_VERIFY(ticks.count() >= 5);
+  QCOMPARE(f->Reports.size(), 2);
+  QCOMPARE(f->Form.lbl_Steps->text(), QStringLiteral("lbl_Steps"));
+  QVERIFY(!f->Form.ZeichenPanel->grab().isNull());
+  // A later setup builds a world again.
+  f->Form.Edit_size->setText(QStringLiteral("8"));
+  f->Form.B_setup->click();
+  QVERIFY(f->Form.World.Exists());
+  QCOMPARE(f->Form.World.Cols, 50);
+  QTRY_VERIFY(f->Form.World.StepCount >= 1);
+  // And a window closed without a world goes cleanly.
+  f->Form.Edit_size->setText(QStringLiteral("x"));
+  f->Form.B_setup->click();
+  QVERIFY(!f->Form.World.Exists());
+  f.reset();
+}
+
+void TCellFormTest::decimalDefaultsFollowTheLocale_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<QString>("diffuse");
+  QTest::addColumn<QString>("scale");
+  QTest::addColumn<QString>("foreign");  // the other locale's way of writing a decimal
+  QTest::newRow("comma") << QLocale(QLocale::German, QLocale::Germany) << "0,04" << "0,1"
+                         << "0.04";
+  QTest::newRow("dot") << QLocale(QLocale::English, QLocale::UnitedStates) << "0.04" << "0.1"
+                       << "0,04";
+}
+
+void TCellFormTest::decimalDefaultsFollowTheLocale() {
+  QFETCH(QLocale, locale);
+  QFETCH(QString, diffuse);
+  QFETCH(QString, scale);
+  QFETCH(QString, foreign);
+  QLocale::setDefault(locale);
+  TFormUnderTest f;
+  f.StopTimer();
+  QCOMPARE(f.Form.E_diffuse->text(), diffuse);
+  QCOMPARE(f.Form.E_noise->text(), QStringLiteral("4"));
+  QCOMPARE(f.Form.E_dScale->text(), scale);
+  // The defaults convert: the step completes.
+  f.Form.B_oneStep->click();
+  QVERIFY(f.Reports.isEmpty());
+  QCOMPARE(f.Form.lbl_Steps->text(), QStringLiteral("1"));
+  // The texts are read with the locale's separator.
+  f.Form.E_diffuse->setText(foreign);
+  f.Form.B_oneStep->click();
+  QCOMPARE(f.Reports,
+           QStringList{QStringLiteral("'%1' is not a valid floating point value.").arg(foreign)});
+}
+
+void TCellFormTest::errorReportIsACriticalBox() {
+  TForm1 form;
+  form.B_stop->click();
+  form.E_diffuse->setText(QStringLiteral("x"));
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  // Reads the box once it is open and closes it with its OK button.
+  QTimer closer;
+  connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    closer.stop();
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    buttons = box->standardButtons();
+    box->button(QMessageBox::Ok)->click();
+  });
+  closer.start(5);
+  form.B_oneStep->click();
+  QCOMPARE(title, QStringLiteral("Trevolin"));
+  QCOMPARE(text, Message("'x' is not a valid floating point value"));
+  QCOMPARE(icon, QMessageBox::Critical);
+  QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TCellFormTest::panelShowsAgentsOverCells() {
+  TFormUnderTest f;
+  f.StopTimer();
+  f.Form.Edit_anzAg->setText(QStringLiteral("1"));
+  f.Form.B_setup->click();
+  const trevolin::TAgent agent = f.Form.World.Agents.at(0);
+  const QPoint origin = f.Form.ZeichenPanel->contentsRect().topLeft();
+  const QImage atSetup = f.Form.ZeichenPanel->grab().toImage();
+  // The heading stroke starts at the agent's centre; the cells are white.
+  QCOMPARE(PanelPixel(atSetup, origin, agent.PosX, agent.PosY), QColor(0, 128, 0));
+  const int farX = (agent.PosX + 200) % 400;
+  QCOMPARE(PanelPixel(atSetup, origin, farX, agent.PosY), QColor(Qt::white));
+  f.Form.B_oneStep->click();
+  QVERIFY(f.Reports.isEmpty());
+  // The step paints the agent where it stood, on its cell, now lime: the corners
+  // of the cell's square lie outside the disc, so the cell shows through there.
+  const QImage afterStep = f.Form.ZeichenPanel->grab().toImage();
+  int limeCorners = 0;
+  for (const int dx : {-2, 1}) {
+    for (const int dy : {-2, 1}) {
+      limeCorners +=
+          PanelPixel(afterStep, origin, agent.PosX + dx, agent.PosY + dy) == QColor(0, 255, 0);
+    }
+  }
+  QVERIFY(limeCorners >= 3);  // the stroke may cross one corner
+  QCOMPARE(PanelPixel(afterStep, origin, agent.PosX, agent.PosY), QColor(0, 128, 0));
+  // The field is grey elsewhere: darkest far from the agent on the torus.
+  QVERIFY(PanelPixel(afterStep, origin, farX, agent.PosY).red() < 255);
+}
+
+QTEST_MAIN(TCellFormTest)
+#include "CellFormTest.moc"

@@ -1,0 +1,315 @@
+#include "CellForm.h"
+
+#include <exception>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "LayerPanel.h"
+#include "NumberConversion.h"
+#include "RasterLayer.h"
+
+namespace trevolin {
+
+namespace {
+
+constexpr int kWindowWidth = 734;
+constexpr int kWindowHeight = 455;
+constexpr int kCellSizeMax = 10;
+constexpr int kDegreesMax = 180;
+
+template <typename TControl>
+TControl* Create(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  auto* control = new TControl(parent);
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(left, top, width, height);
+  return control;
+}
+
+QGroupBox* CreateFrame(QWidget* parent, const char* name, int left, int top, int width,
+                       int height, const char* title) {
+  auto* frame = Create<QGroupBox>(parent, name, left, top, width, height);
+  frame->setTitle(QString::fromLatin1(title));
+  return frame;
+}
+
+QPushButton* CreateButton(QWidget* parent, const char* name, int left, const char* caption) {
+  auto* button = Create<QPushButton>(parent, name, left, 16, 75, 25);
+  button->setText(QString::fromLatin1(caption));
+  return button;
+}
+
+QRadioButton* CreateRadioButton(QWidget* parent, const char* name, int left,
+                                const char* caption) {
+  auto* button = Create<QRadioButton>(parent, name, left, 208, 81, 17);
+  button->setText(QString::fromLatin1(caption));
+  return button;
+}
+
+QLineEdit* CreateEdit(QWidget* parent, const char* name, int top, const QString& text) {
+  auto* edit = Create<QLineEdit>(parent, name, 8, top, 41, 20);
+  edit->setText(text);
+  return edit;
+}
+
+// Labels size themselves to their caption, whatever the font.
+void SetCaption(QLabel* label, const QString& caption) {
+  label->setText(caption);
+  label->adjustSize();
+}
+
+QLabel* CreateLabel(QWidget* parent, const char* name, int left, int top, const char* caption) {
+  auto* label = Create<QLabel>(parent, name, left, top, 0, 0);
+  SetCaption(label, QString::fromLatin1(caption));
+  return label;
+}
+
+// A horizontal bar over whole degrees 0..180.
+QScrollBar* CreateDegreeBar(QWidget* parent, const char* name, int left, int position) {
+  auto* bar = Create<QScrollBar>(parent, name, left, 48, 113, 17);
+  bar->setOrientation(Qt::Horizontal);
+  bar->setRange(0, kDegreesMax);
+  bar->setSingleStep(1);
+  bar->setPageStep(5);
+  bar->setValue(position);
+  bar->setFocusPolicy(Qt::StrongFocus);  // reachable by the tab key, like the other controls
+  return bar;
+}
+
+// Tahoma, 10 pixels high. Where Tahoma is missing, DejaVu Sans Condensed comes
+// closest to its widths, so that the captions fit their places.
+QFont WindowFont() {
+  QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"));
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(10);
+  return font;
+}
+
+QString GradCaption(int position) { return QString::number(position) + QStringLiteral(" Grad"); }
+
+// The separator the core parses decimal texts with. A separator outside ASCII
+// cannot be handed to it, so such locales get the point.
+char LocaleDecimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  return point.size() == 1 && point[0].unicode() < 0x80 ? point[0].toLatin1() : '.';
+}
+
+// A decimal default, stored with a comma, in the form the user's locale reads.
+QString LocaleDecimal(const char* commaText) {
+  return QString::fromLatin1(commaText).replace(QLatin1Char(','),
+                                                QLatin1Char(LocaleDecimalSeparator()));
+}
+
+void ZeroWhenEmpty(QLineEdit* edit) {
+  if (edit->text().isEmpty()) edit->setText(QStringLiteral("0"));
+}
+
+// The modal critical message box titled "Trevolin" with an OK button.
+void ShowErrorBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Trevolin"), text, QMessageBox::Ok,
+                  parent);
+  box.exec();
+}
+
+}  // namespace
+
+TForm1::TForm1()
+    : World(*this, Random), ErrorReport([this](const QString& text) { ShowErrorBox(this, text); }) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Trevolin"));
+  move(0, 0);
+  resize(kWindowWidth, kWindowHeight);
+  setFont(WindowFont());
+  CreateControls();
+  SetTabOrder();
+  BindHandlers();
+  Timer1->start();
+  FormCreate();
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::CreateControls() {
+  ZeichenPanel = new TLayerPanel(World, this);
+  ZeichenPanel->setObjectName(QStringLiteral("ZeichenPanel"));
+  ZeichenPanel->setGeometry(8, 9, 404, 404);
+  RadioGroup1 = CreateFrame(this, "RadioGroup1", 440, 184, 257, 49, "sniff chemicals with");
+  rb_rulette = CreateRadioButton(this, "rb_rulette", 448, "rulette wheel");
+  rb_rulette->setEnabled(false);
+
+  GroupBox1 = CreateFrame(this, "GroupBox1", 440, 8, 257, 113, "setup settings");
+  B_setup = CreateButton(GroupBox1, "B_setup", 6, "new Setup");
+  B_stop = CreateButton(GroupBox1, "B_stop", 86, "start / stop");
+  B_oneStep = CreateButton(GroupBox1, "B_oneStep", 166, "one step");
+  Edit_anzAg = CreateEdit(GroupBox1, "Edit_anzAg", 56, QStringLiteral("10"));
+  Lbl_TextAnzahl = CreateLabel(GroupBox1, "Lbl_TextAnzahl", 54, 60, ": number of agents for setup");
+  Edit_size = CreateEdit(GroupBox1, "Edit_size", 80, QStringLiteral("4"));
+  Label2 = CreateLabel(GroupBox1, "Label2", 54, 84, ": cell size -> number of cells ");
+
+  rb_hill = CreateRadioButton(this, "rb_hill", 576, "hill climbing");
+  rb_hill->setChecked(true);
+
+  GroupBox2 = CreateFrame(this, "GroupBox2", 440, 136, 257, 41, "timesteps");
+  lbl_Steps = CreateLabel(GroupBox2, "lbl_Steps", 72, 18, "lbl_Steps");
+  lbl_Steps->setAlignment(Qt::AlignCenter);
+  lbl_Steps->setLayoutDirection(Qt::RightToLeft);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setTimerType(Qt::PreciseTimer);
+  Timer1->setInterval(1);
+
+  GroupBox3 = CreateFrame(this, "GroupBox3", 440, 240, 257, 169, "interaction parameters");
+  TrB_thresh = CreateDegreeBar(GroupBox3, "TrB_thresh", 8, 157);
+  Label1 = CreateLabel(GroupBox3, "Label1", 8, 29, "angle threshold :");
+  Lbl_B = CreateLabel(GroupBox3, "Lbl_B", 90, 29, "___");
+  SB_wiggle = CreateDegreeBar(GroupBox3, "SB_wiggle", 136, 0);
+  Label3 = CreateLabel(GroupBox3, "Label3", 136, 29, "wiggle threshold :");
+  Lbl_wiggle = CreateLabel(GroupBox3, "Lbl_wiggle", 226, 29, "___");
+  E_diffuse = CreateEdit(GroupBox3, "E_diffuse", 88, LocaleDecimal("0,04"));
+  Label5 = CreateLabel(GroupBox3, "Label5", 56, 92, ": diffusion strength");
+  E_noise = CreateEdit(GroupBox3, "E_noise", 114, LocaleDecimal("4"));
+  Label6 = CreateLabel(GroupBox3, "Label6", 56, 118, ": noise strength");
+  E_dScale = CreateEdit(GroupBox3, "E_dScale", 140, LocaleDecimal("0,1"));
+  Label4 = CreateLabel(GroupBox3, "Label4", 56, 144, ": distance scaling");
+}
+
+void TForm1::SetTabOrder() {
+  QWidget* const chain[] = {rb_rulette, B_setup,    B_stop,    B_oneStep, Edit_anzAg, Edit_size,
+                            rb_hill,    TrB_thresh, SB_wiggle, E_diffuse, E_noise,    E_dScale};
+  for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TForm1::BindHandlers() {
+  connect(B_setup, &QPushButton::clicked, this, &TForm1::B_setupClick);
+  connect(B_stop, &QPushButton::clicked, this, &TForm1::B_stopClick);
+  connect(B_oneStep, &QPushButton::clicked, this, &TForm1::B_oneStepClick);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  connect(TrB_thresh, &QScrollBar::valueChanged, this, &TForm1::TrB_threshChange);
+  connect(SB_wiggle, &QScrollBar::valueChanged, this, &TForm1::SB_wiggleChange);
+  connect(Edit_size, &QLineEdit::textChanged, this, &TForm1::Edit_sizeChange);
+  connect(E_diffuse, &QLineEdit::textChanged, this, &TForm1::E_diffuseChange);
+  connect(E_noise, &QLineEdit::textChanged, this, &TForm1::E_noiseChange);
+  connect(E_dScale, &QLineEdit::textChanged, this, &TForm1::E_dScaleChange);
+}
+
+void TForm1::FormCreate() {
+  ReportFailure([this] {
+    World.SetupWorld();
+    TrB_threshChange();
+    SB_wiggleChange();
+  });
+}
+
+void TForm1::FormDestroy() {
+  World.ClearWorld();
+  delete ZeichenPanel;
+  ZeichenPanel = nullptr;
+}
+
+void TForm1::B_setupClick() {
+  ReportFailure([this] {
+    World.ClearWorld();
+    World.SetupWorld();
+  });
+  ZeichenPanel->update();
+}
+
+void TForm1::B_stopClick() {
+  if (Timer1->isActive()) {
+    Timer1->stop();
+  } else {
+    Timer1->start();
+  }
+}
+
+void TForm1::B_oneStepClick() {
+  ReportFailure([this] { StepWorld(); });
+}
+
+void TForm1::Timer1Timer() {
+  // A report runs its own event loop, in which the timer goes on ticking.
+  if (Reporting) return;
+  const std::optional<QString> error = Attempt([this] { StepWorld(); });
+  // The same failure tick after tick is shown once, so the user can mend it.
+  if (!error || error == LastTickError) return;
+  LastTickError = error;
+  Report(*error);
+}
+
+void TForm1::TrB_threshChange() { SetCaption(Lbl_B, GradCaption(TrB_thresh->value())); }
+
+void TForm1::SB_wiggleChange() { SetCaption(Lbl_wiggle, GradCaption(SB_wiggle->value())); }
+
+void TForm1::Edit_sizeChange() {
+  // Setting the text runs this handler again, nested, on the new text.
+  ReportFailure([this] {
+    if (StrToInt(Edit_sizeText()) > kCellSizeMax) Edit_size->setText(QString::number(kCellSizeMax));
+    if (StrToInt(Edit_sizeText()) <= 0) Edit_size->setText(QStringLiteral("1"));
+  });
+}
+
+void TForm1::E_diffuseChange() { ZeroWhenEmpty(E_diffuse); }
+
+void TForm1::E_noiseChange() { ZeroWhenEmpty(E_noise); }
+
+void TForm1::E_dScaleChange() { ZeroWhenEmpty(E_dScale); }
+
+std::string TForm1::Edit_sizeText() const { return Edit_size->text().toStdString(); }
+std::string TForm1::Edit_anzAgText() const { return Edit_anzAg->text().toStdString(); }
+std::string TForm1::E_diffuseText() const { return E_diffuse->text().toStdString(); }
+std::string TForm1::E_noiseText() const { return E_noise->text().toStdString(); }
+std::string TForm1::E_dScaleText() const { return E_dScale->text().toStdString(); }
+std::int32_t TForm1::TrB_threshPosition() const { return TrB_thresh->value(); }
+std::int32_t TForm1::SB_wigglePosition() const { return SB_wiggle->value(); }
+bool TForm1::rb_ruletteChecked() const { return rb_rulette->isChecked(); }
+bool TForm1::rb_hillChecked() const { return rb_hill->isChecked(); }
+std::int32_t TForm1::ZeichenPanelWidth() const { return ZeichenPanel->width(); }
+std::int32_t TForm1::ZeichenPanelHeight() const { return ZeichenPanel->height(); }
+char TForm1::DecimalSeparator() const { return LocaleDecimalSeparator(); }
+
+std::unique_ptr<TCanvas> TForm1::CreateLayer(std::int32_t width, std::int32_t height) {
+  return std::make_unique<TRasterLayer>(width, height);
+}
+
+void TForm1::SetZeichenPanelEnabled(bool enabled) { ZeichenPanel->setEnabled(enabled); }
+
+void TForm1::SetStepsCaption(const std::string& caption) {
+  SetCaption(lbl_Steps, QString::fromStdString(caption));
+}
+
+void TForm1::StepWorld() {
+  if (!World.Exists()) return;
+  // Marked before the step, so that what a failing step painted shows as well.
+  ZeichenPanel->update();
+  World.SimStep();
+  LastTickError.reset();
+}
+
+std::optional<QString> TForm1::Attempt(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const std::exception& error) {
+    return QString::fromStdString(error.what());
+  }
+  return std::nullopt;
+}
+
+void TForm1::ReportFailure(const std::function<void()>& operation) {
+  if (const std::optional<QString> error = Attempt(operation)) Report(*error);
+}
+
+void TForm1::Report(const QString& message) {
+  const QScopedValueRollback<bool> reporting(Reporting, true);
+  ErrorReport(message + QLatin1Char('.'));
+}
+
+}  // namespace trevolin

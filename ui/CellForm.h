@@ -1,0 +1,125 @@
+// The main window: the drawing panel, the controls that set up, run and steer
+// the world, the step timer and the one place where errors reach the user. It
+// holds the world and answers the world's parameter reads from its controls.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QWidget>
+
+#include "RandomGenerator.h"
+#include "World.h"
+#include "WorldHost.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTimer;
+
+namespace trevolin {
+
+class TLayerPanel;
+
+// Shows one error to the user; the text is the error's message with its full
+// stop. The window's own is a modal critical message box titled "Trevolin".
+using TErrorReport = std::function<void(const QString& text)>;
+
+class TForm1 : public QWidget, public TWorldHost {
+  Q_OBJECT
+
+ public:
+  TForm1();
+  ~TForm1() override;
+
+  TLayerPanel* ZeichenPanel;
+  QGroupBox* RadioGroup1;
+  QRadioButton* rb_rulette;
+  QGroupBox* GroupBox1;
+  QPushButton* B_setup;
+  QPushButton* B_stop;
+  QPushButton* B_oneStep;
+  QLineEdit* Edit_anzAg;
+  QLabel* Lbl_TextAnzahl;
+  QLineEdit* Edit_size;
+  QLabel* Label2;
+  QRadioButton* rb_hill;
+  QGroupBox* GroupBox2;
+  QLabel* lbl_Steps;
+  QTimer* Timer1;
+  QGroupBox* GroupBox3;
+  QScrollBar* TrB_thresh;
+  QLabel* Label1;
+  QLabel* Lbl_B;
+  QScrollBar* SB_wiggle;
+  QLabel* Label3;
+  QLabel* Lbl_wiggle;
+  QLineEdit* E_diffuse;
+  QLabel* Label5;
+  QLineEdit* E_noise;
+  QLabel* Label6;
+  QLineEdit* E_dScale;
+  QLabel* Label4;
+
+ private:
+  TRandomGenerator Random;  // reseeded from the clock at every setup
+
+ public:
+  TWorld World;
+
+  // Replaces the message box, for instance by a recorder in tests.
+  void SetErrorReport(TErrorReport report) { ErrorReport = std::move(report); }
+
+  void FormCreate();
+  void FormDestroy();
+  void B_setupClick();
+  void B_stopClick();
+  void B_oneStepClick();
+  void Timer1Timer();
+  void TrB_threshChange();
+  void SB_wiggleChange();
+  void Edit_sizeChange();
+  void E_diffuseChange();
+  void E_noiseChange();
+  void E_dScaleChange();
+
+  // The parameter reads of the world.
+  std::string Edit_sizeText() const override;
+  std::string Edit_anzAgText() const override;
+  std::string E_diffuseText() const override;
+  std::string E_noiseText() const override;
+  std::string E_dScaleText() const override;
+  std::int32_t TrB_threshPosition() const override;
+  std::int32_t SB_wigglePosition() const override;
+  bool rb_ruletteChecked() const override;
+  bool rb_hillChecked() const override;
+  std::int32_t ZeichenPanelWidth() const override;
+  std::int32_t ZeichenPanelHeight() const override;
+  char DecimalSeparator() const override;
+  std::unique_ptr<TCanvas> CreateLayer(std::int32_t width, std::int32_t height) override;
+  void SetZeichenPanelEnabled(bool enabled) override;
+  void SetStepsCaption(const std::string& caption) override;
+
+ private:
+  void CreateControls();
+  void SetTabOrder();
+  void BindHandlers();
+
+  // One step of the world, if there is one; a completed step forgets the
+  // error of the last tick.
+  void StepWorld();
+  // Runs a world operation and returns the message of what it threw, if anything.
+  std::optional<QString> Attempt(const std::function<void()>& operation);
+  // Runs a world operation and reports what it threw.
+  void ReportFailure(const std::function<void()>& operation);
+  void Report(const QString& message);
+
+  TErrorReport ErrorReport;
+  bool Reporting = false;                // a report is being shown
+  std::optional<QString> LastTickError;  // what the last tick failed with, until a step completes
+};
+
+}  // namespace trevolin

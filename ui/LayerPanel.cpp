@@ -1,0 +1,31 @@
+#include "LayerPanel.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include "RasterLayer.h"
+#include "World.h"
+
+namespace trevolin {
+
+TLayerPanel::TLayerPanel(const TWorld& world, QWidget* parent) : QFrame(parent), World(world) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(2);
+}
+
+void TLayerPanel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  // Between a teardown and a setup that failed there are no layers to show.
+  const auto* cells = dynamic_cast<const TRasterLayer*>(World.CellLayer.get());
+  const auto* agents = dynamic_cast<const TRasterLayer*>(World.AgentLayer.get());
+  if (cells == nullptr || agents == nullptr) return;
+  ComposeLayers(*cells, *agents, Composed);
+  const QImage picture(reinterpret_cast<const uchar*>(Composed.data()), cells->Width(),
+                       cells->Height(), static_cast<qsizetype>(cells->Width()) * 4,
+                       QImage::Format_RGB32);
+  QPainter painter(this);
+  painter.setClipRect(contentsRect());
+  painter.drawImage(contentsRect().topLeft(), picture);
+}
+
+}  // namespace trevolin
