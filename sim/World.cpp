@@ -1,6 +1,8 @@
 #include "World.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "Errors.h"
 #include "NumberConversion.h"
@@ -107,25 +109,65 @@ std::int32_t TWorld::ImagePixel(std::int32_t i, std::int32_t home, double half,
   return image * CellSize + HalfCell;
 }
 
+std::int32_t TWorld::CellDistance(std::int32_t x, std::int32_t y, std::int32_t agentX,
+                                  std::int32_t agentY) const {
+  const TCell& cell = Cells[x][y];
+  const TCell& home = Cells[agentX][agentY];
+  const std::int32_t px = ImagePixel(x, agentX, Cols / 2.0, Cols, cell.PositionX());
+  const std::int32_t py = ImagePixel(y, agentY, Rows / 2.0, Rows, cell.PositionY());
+  return GridDistance(px, py, home.PositionX(), home.PositionY());
+}
+
 void TWorld::Deposit() {
-  const double halfX = Cols / 2.0;
-  const double halfY = Rows / 2.0;
   const double scaling = ReadDecimal(Host.E_dScaleText());
+  if (Agents.empty()) return;
+  // A negative scaling fails at the first cell with a distance, which only the
+  // direct order reaches with the same cells changed before it.
+  if (DepositSettings.Direct || !(scaling >= 0.0)) {
+    DepositDirectly(scaling);
+    return;
+  }
+  DepositTables.MeasureOffsets(Cols, Rows, CellSize, [this](std::int32_t x, std::int32_t y) {
+    return CellDistance(x, y, 0, 0);
+  });
+  DepositTables.ScaleGrowth(scaling);
+  DepositFromTables();
+}
+
+void TWorld::DepositDirectly(double scaling) {
   for (const TAgent& agent : Agents) {
-    TCell& home = Cells[agent.GridX][agent.GridY];
-    home.Visited = 1;
-    const std::int32_t homeX = home.PositionX();
-    const std::int32_t homeY = home.PositionY();
+    Cells[agent.GridX][agent.GridY].Visited = 1;
     for (std::int32_t y = 0; y < Rows; ++y) {
       for (std::int32_t x = 0; x < Cols; ++x) {
         TCell& cell = Cells[x][y];
-        const std::int32_t px = ImagePixel(x, agent.GridX, halfX, Cols, cell.PositionX());
-        const std::int32_t py = ImagePixel(y, agent.GridY, halfY, Rows, cell.PositionY());
-        cell.Distance = GridDistance(px, py, homeX, homeY);
-        cell.Value = StoreDouble(cell.Value + Sqrt(cell.Distance * Extended{scaling}));
+        cell.Distance = CellDistance(x, y, agent.GridX, agent.GridY);
+        cell.Value = StoreDouble(cell.Value + Growth(cell.Distance, scaling));
       }
     }
   }
+}
+
+std::int32_t TWorld::DepositBands() const {
+  const std::int64_t additions = static_cast<std::int64_t>(Cols) * Rows * std::ssize(Agents);
+  const std::int64_t worth = std::min<std::int64_t>(
+      {additions / std::max<std::int64_t>(DepositSettings.AdditionsPerThread, 1),
+       DepositSettings.Cores, Rows});
+  return static_cast<std::int32_t>(std::max<std::int64_t>(worth, 1));
+}
+
+void TWorld::DepositFromTables() {
+  for (const TAgent& agent : Agents) Cells[agent.GridX][agent.GridY].Visited = 1;
+  const std::int32_t bands = DepositBands();
+  DepositRowValues.resize(static_cast<std::size_t>(bands));
+  // Each cell's sums are independent of every other cell's, so bands of rows can
+  // run at the same time and still give every value bit for bit.
+  auto band = [this, bands](std::int32_t index) {
+    DepositTables.AddGrowth(Cells, Agents, Rows * index / bands, Rows * (index + 1) / bands,
+                            DepositRowValues[static_cast<std::size_t>(index)]);
+  };
+  std::vector<std::jthread> helpers;
+  for (std::int32_t index = 1; index < bands; ++index) helpers.emplace_back(band, index);
+  band(0);
 }
 
 void TWorld::FindExtremes() {
@@ -158,13 +200,16 @@ void TWorld::MoveAgents() {
   const std::int32_t mode =
       Host.rb_ruletteChecked() ? smRoulette : (Host.rb_hillChecked() ? smHillClimb : 0);
   const std::int32_t count = static_cast<std::int32_t>(Agents.size());
+  MoveCounts = {};
   for (std::int32_t index = 0; index < count; ++index) {
     TAgent& agent = Agents[static_cast<std::size_t>(index)];
     Sense(index);
     agent.ChangeHeading(threshold, wiggle, mode, Random);
+    if (agent.SensedTooWeak()) ++MoveCounts.RandomTurns;
     std::int32_t x = agent.GridX + agent.StepX;
     std::int32_t y = agent.GridY + agent.StepY;
     WrapCoords(x, y, Cols, Rows);
+    if (Cells[x][y].Visited == 1) ++MoveCounts.OntoVisited;
     agent.GridX = x;
     agent.GridY = y;
     agent.SetPosX(agent.GridX * CellSize + HalfCell);

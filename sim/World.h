@@ -12,6 +12,7 @@
 #include "Arithmetic.h"
 #include "Calcer.h"
 #include "Canvas.h"
+#include "DepositTables.h"
 #include "agenten.h"
 #include "cell_P.h"
 
@@ -23,6 +24,23 @@ class TWorldHost;
 // The field maximum and minimum that every FindExtremes starts from.
 inline constexpr Extended kGlobalMaxStart = 0.1L;
 inline constexpr Extended kGlobalMinStart = 999999999999999999.0L;
+
+// How Deposit computes the growth: from the offset tables, its rows shared among
+// up to Cores threads, one more for every AdditionsPerThread cell-agent additions
+// (below that a thread costs more than it saves); or, with Direct, by measuring
+// every distance and root anew, the plain evaluation kept to compare against.
+// Every way gives the same values, bit for bit.
+struct TDepositSettings {
+  bool Direct = false;
+  std::int32_t Cores = 2;
+  std::int64_t AdditionsPerThread = 400000;
+};
+
+// What the last move phase did, for the record of a run.
+struct TMoveCounts {
+  std::int32_t RandomTurns = 0;  // agents whose sensed sum was too weak to steer by
+  std::int32_t OntoVisited = 0;  // agents that stepped onto an already visited cell
+};
 
 class TWorld {
  public:
@@ -42,6 +60,8 @@ class TWorld {
   TLimbo Limbo;
   std::unique_ptr<TCanvas> CellLayer;
   std::unique_ptr<TCanvas> AgentLayer;
+  TDepositSettings DepositSettings;
+  TMoveCounts MoveCounts;  // of the last MoveAgents, complete or not
 
   // True from a setup that got past the cell size until the next teardown.
   bool Exists() const { return CellLayer != nullptr; }
@@ -59,6 +79,8 @@ class TWorld {
   void ResetCells();
   void CreateAgents();
   void PlaceAgents();
+  // Marks every agent's cell visited and adds every agent's growth to every cell,
+  // the way DepositSettings says.
   void Deposit();
   void FindExtremes();
   void Render();
@@ -71,11 +93,23 @@ class TWorld {
   // the cell's own, or its periodic image when more than half the grid away.
   std::int32_t ImagePixel(std::int32_t i, std::int32_t home, double half,
                           std::int32_t count, std::int32_t own) const;
+  // The rounded pixel distance Deposit measures from cell (x, y) to the agent on
+  // cell (agentX, agentY).
+  std::int32_t CellDistance(std::int32_t x, std::int32_t y, std::int32_t agentX,
+                            std::int32_t agentY) const;
+  // Agent after agent, every cell's distance and growth measured anew.
+  void DepositDirectly(double scaling);
+  // Every agent's growth from the tables, the rows shared among the cores that pay.
+  void DepositFromTables();
+  // How many threads the deposit's rows are worth: 1 up to DepositSettings.Cores.
+  std::int32_t DepositBands() const;
   double ReadDecimal(const std::string& text) const;
 
   TWorldHost& Host;
   TRandomSource& Random;
   std::vector<double> Samples;  // scratch of Sense
+  TDepositTables DepositTables;
+  std::vector<std::vector<double>> DepositRowValues;  // scratch of each deposit thread
 };
 
 }  // namespace trevolin

@@ -16,7 +16,7 @@ TDirection HeadingStep(double radians) {
 
 void TAgent::ChangeHeading(std::int32_t threshold, std::int32_t wiggle, std::int32_t mode,
                            TRandomSource& random) {
-  const int chosen = SenseSum > 3.0 ? ChooseCandidate(mode, random) : -1;
+  const int chosen = SensedTooWeak() ? -1 : ChooseCandidate(mode, random);
   TDirection step;
   if (chosen >= 0) {
     step = Directions[static_cast<std::size_t>(chosen)];

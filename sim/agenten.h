@@ -45,6 +45,8 @@ class TAgent {
   // degrees. threshold and wiggle are whole degrees 0..180.
   void ChangeHeading(std::int32_t threshold, std::int32_t wiggle, std::int32_t mode,
                      TRandomSource& random);
+  // Whether the latest sensed sum is too weak to steer by, so the agent turns at random.
+  bool SensedTooWeak() const { return !(SenseSum > 3.0); }
   // Paints the agent: a red disc with a grey outline and a green heading stroke.
   void Draw(TCanvas& canvas) const;
 

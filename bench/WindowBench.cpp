@@ -1,0 +1,41 @@
+// The running window at its defaults on the offscreen platform: how many steps
+// per second its 1 ms timer delivers, each with the repaints that follow it.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "CellForm.h"
+
+namespace trevolin::bench {
+namespace {
+
+constexpr int kRunMilliseconds = 3000;
+
+void BM_WindowSteps(benchmark::State& state) {
+  for (auto _ : state) {
+    TForm1 form;
+    form.show();
+    const std::int32_t before = form.World.StepCount;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(kRunMilliseconds, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    state.counters["steps/s"] = (form.World.StepCount - before) / seconds;
+  }
+}
+BENCHMARK(BM_WindowSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace trevolin::bench
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

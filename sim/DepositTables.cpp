@@ -1,0 +1,83 @@
+#include "DepositTables.h"
+
+#include <algorithm>
+
+namespace trevolin {
+
+namespace {
+
+// Adds growth[distances[i]] to values[i] for count cells, each sum taken in
+// extended and stored as double. No sum can leave the double range: a growth is
+// at most the root of the largest distance times the largest double, below 2^528,
+// and a sum rounds past the largest double only with an addend of 2^969 or more.
+void AddRun(double* values, const std::int32_t* distances, std::int32_t count,
+            const Extended* growth) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    values[i] = static_cast<double>(values[i] + growth[distances[i]]);
+  }
+}
+
+}  // namespace
+
+Extended Growth(std::int32_t distance, double scaling) {
+  return Sqrt(distance * Extended{scaling});
+}
+
+void TDepositTables::MeasureOffsets(std::int32_t cols, std::int32_t rows, std::int32_t cellSize,
+                                    const TCornerDistance& distanceFromCorner) {
+  if (cols == Cols && rows == Rows && cellSize == CellSize) return;
+  Cols = cols;
+  Rows = rows;
+  CellSize = cellSize;
+  OffsetDistances.resize(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+  for (std::int32_t y = 0; y < rows; ++y) {
+    for (std::int32_t x = 0; x < cols; ++x) {
+      OffsetDistances[static_cast<std::size_t>(y) * cols + x] = distanceFromCorner(x, y);
+    }
+  }
+  LargestDistance = OffsetDistances.empty()
+                        ? 0
+                        : *std::max_element(OffsetDistances.begin(), OffsetDistances.end());
+}
+
+void TDepositTables::ScaleGrowth(double scaling) {
+  GrowthByDistance.resize(static_cast<std::size_t>(LargestDistance) + 1);
+  for (std::int32_t distance = 0; distance <= LargestDistance; ++distance) {
+    GrowthByDistance[static_cast<std::size_t>(distance)] = Growth(distance, scaling);
+  }
+}
+
+const std::int32_t* TDepositTables::OffsetRow(std::int32_t dy) const {
+  const std::int32_t wrapped = dy < 0 ? dy + Rows : dy;
+  return OffsetDistances.data() + static_cast<std::ptrdiff_t>(wrapped) * Cols;
+}
+
+void TDepositTables::AddAgentToRow(const TAgent& agent, std::int32_t y, double* values) const {
+  const std::int32_t* distances = OffsetRow(y - agent.GridY);
+  const Extended* growth = GrowthByDistance.data();
+  // The columns left of the agent lie Cols - GridX and more to its right, round the torus.
+  AddRun(values, distances + (Cols - agent.GridX), agent.GridX, growth);
+  AddRun(values + agent.GridX, distances, Cols - agent.GridX, growth);
+}
+
+void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agents,
+                               std::int32_t firstRow, std::int32_t endRow,
+                               std::vector<double>& rowValues) const {
+  if (agents.empty()) return;
+  rowValues.resize(static_cast<std::size_t>(Cols));
+  const TAgent& last = agents.back();
+  for (std::int32_t y = firstRow; y < endRow; ++y) {
+    // One row's values stay in the cache while every agent adds to them.
+    TCell* row = cells.Flat().data() + static_cast<std::ptrdiff_t>(y) * Cols;
+    for (std::int32_t x = 0; x < Cols; ++x) rowValues[static_cast<std::size_t>(x)] = row[x].Value;
+    for (const TAgent& agent : agents) AddAgentToRow(agent, y, rowValues.data());
+    const std::int32_t* lastDistances = OffsetRow(y - last.GridY);
+    for (std::int32_t x = 0; x < Cols; ++x) {
+      const std::int32_t dx = x - last.GridX;
+      row[x].Value = rowValues[static_cast<std::size_t>(x)];
+      row[x].Distance = lastDistances[dx < 0 ? dx + Cols : dx];
+    }
+  }
+}
+
+}  // namespace trevolin

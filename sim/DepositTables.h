@@ -1,0 +1,55 @@
+// The tables behind the fast Deposit. Every agent sees the wrapping grid alike up
+// to a shift, so a cell's rounded distance depends only on its wrapped offset from
+// the agent's cell, and its growth only on that distance and the scaling.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Arithmetic.h"
+#include "Calcer.h"
+#include "agenten.h"
+
+namespace trevolin {
+
+// The growth an agent gives a cell distance pixels away: the root of distance
+// times scaling, in extended. Raises EInvalidOp for a negative product.
+Extended Growth(std::int32_t distance, double scaling);
+
+class TDepositTables {
+ public:
+  // The rounded distance from an agent on cell (0, 0) to cell (x, y), as Deposit
+  // measures it.
+  using TCornerDistance = std::function<std::int32_t(std::int32_t x, std::int32_t y)>;
+
+  // Measures every offset of a cols x rows grid of cellSize pixels; does nothing
+  // when the tables already hold that geometry.
+  void MeasureOffsets(std::int32_t cols, std::int32_t rows, std::int32_t cellSize,
+                      const TCornerDistance& distanceFromCorner);
+  // The growth at every measured distance; scaling must be 0 or more.
+  void ScaleGrowth(double scaling);
+
+  // Adds to every cell of rows firstRow..endRow-1 the growth of each agent, agent
+  // after agent in list order and each sum stored as double, exactly as a pass per
+  // agent over the grid would; each cell's Distance ends as its distance to the
+  // last agent. rowValues is scratch.
+  void AddGrowth(TCellList& cells, const std::vector<TAgent>& agents, std::int32_t firstRow,
+                 std::int32_t endRow, std::vector<double>& rowValues) const;
+
+ private:
+  // The distances of the cells dy rows below an agent (-Rows < dy < Rows, wrapped),
+  // by column offset 0..Cols-1.
+  const std::int32_t* OffsetRow(std::int32_t dy) const;
+  // Adds agent's growth to the values of row y.
+  void AddAgentToRow(const TAgent& agent, std::int32_t y, double* values) const;
+
+  std::int32_t Cols = 0;
+  std::int32_t Rows = 0;
+  std::int32_t CellSize = 0;
+  std::vector<std::int32_t> OffsetDistances;  // Rows x Cols by offset, row by row
+  std::int32_t LargestDistance = 0;
+  std::vector<Extended> GrowthByDistance;  // 0 up to LargestDistance
+};
+
+}  // namespace trevolin

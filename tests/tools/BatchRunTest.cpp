@@ -1,0 +1,235 @@
+// trevolin-batch's runs, in-process: the record and the pictures against a world
+// stepped beside it, repeatable runs, failed steps and files, the progress bar.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BatchHost.h"
+#include "BatchOptions.h"
+#include "BatchTestSupport.h"
+#include "RandomGenerator.h"
+#include "RasterLayer.h"
+#include "World.h"
+
+namespace trevolin {
+namespace {
+
+using test::Lines;
+using test::ReadFile;
+using test::RunBatch;
+using test::TRunResult;
+
+// The world a run of args steps through, built beside it from the same options.
+class TReferenceWorld {
+  TBatchHost Host;
+  TRandomGenerator Random;
+
+ public:
+  explicit TReferenceWorld(const std::vector<std::string>& args)
+      : Host(ParseOptions(args).Parameters), Random(*ParseOptions(args).Seed) {
+    World.SetupWorld();
+  }
+  TWorld World{Host, Random};
+
+  // The picture the run writes after the step just done.
+  std::vector<std::uint32_t> Picture() const {
+    std::vector<std::uint32_t> composed;
+    ComposeLayers(dynamic_cast<const TRasterLayer&>(*World.CellLayer),
+                  dynamic_cast<const TRasterLayer&>(*World.AgentLayer), composed);
+    return composed;
+  }
+};
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+    fields.push_back(line.substr(start, comma - start));
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// A small, quick world whose agents often turn at random and cross their trails.
+const std::vector<std::string> kLively = {"--size", "40x40", "--agents", "6", "--seed", "7",
+                                          "--dscale", "0.002"};
+
+class BatchRunTest : public test::TScratchTest {};
+
+TEST_F(BatchRunTest, RecordsEveryStepAsTheWorldRanIt) {
+  const std::vector<std::string> args = With(kLively, {"--steps", "15", "--csv", In("run.csv")});
+  const TRunResult result = RunBatch(args);
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Out.rfind("seed: 7\nsteps completed: 15\nwall time: ", 0), 0u) << result.Out;
+  EXPECT_NE(result.Out.find(" s\nsteps per second: "), std::string::npos) << result.Out;
+
+  const std::vector<std::string> lines = Lines(ReadFile(In("run.csv")));
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines[0], "step,GlobalMin,GlobalMax,visited_cells,visited_fraction,random_turns,onto_visited");
+  TReferenceWorld reference(args);
+  TWorld& world = reference.World;
+  int randomTurns = 0;
+  int ontoVisited = 0;
+  for (int step = 1; step <= 15; ++step) {
+    world.SimStep();
+    const std::vector<std::string> f = Fields(lines[static_cast<std::size_t>(step)]);
+    ASSERT_EQ(f.size(), 7u) << lines[static_cast<std::size_t>(step)];
+    int visited = 0;
+    for (const TCell& cell : world.Cells.Flat()) visited += cell.Visited;
+    EXPECT_EQ(std::stoi(f[0]), step);
+    EXPECT_EQ(std::strtold(f[1].c_str(), nullptr), world.GlobalMin) << "step " << step;
+    EXPECT_EQ(std::strtold(f[2].c_str(), nullptr), world.GlobalMax) << "step " << step;
+    EXPECT_EQ(std::stoi(f[3]), visited) << "step " << step;
+    EXPECT_EQ(std::strtod(f[4].c_str(), nullptr), visited / 100.0) << "step " << step;
+    EXPECT_EQ(std::stoi(f[5]), world.MoveCounts.RandomTurns) << "step " << step;
+    EXPECT_EQ(std::stoi(f[6]), world.MoveCounts.OntoVisited) << "step " << step;
+    randomTurns += world.MoveCounts.RandomTurns;
+    ontoVisited += world.MoveCounts.OntoVisited;
+  }
+  // The run is lively enough for both counts to say something.
+  EXPECT_GT(randomTurns, 0);
+  EXPECT_GT(ontoVisited, 0);
+}
+
+TEST_F(BatchRunTest, OneSeedGivesTheSameFilesByteForByte) {
+  const auto run = [this](const std::string& folder, const char* seed) {
+    std::filesystem::create_directories(In(folder));
+    const TRunResult result =
+        RunBatch({"--size", "60x48", "--agents", "4", "--steps", "9", "--seed", seed, "--csv",
+                  In(folder + "/run.csv"), "--png", In(folder + "/end.png"), "--frames",
+                  In(folder + "/film"), "--every", "4", "--scale", "2"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+  };
+  run("a", "99");
+  run("b", "99");
+  run("c", "100");
+  for (const char* file : {"run.csv", "end.png", "film/frame-000001.png", "film/frame-000002.png"}) {
+    const std::string first = ReadFile(In(std::string("a/") + file));
+    EXPECT_FALSE(first.empty()) << file;
+    EXPECT_EQ(first, ReadFile(In(std::string("b/") + file))) << file;
+  }
+  EXPECT_NE(ReadFile(In("a/run.csv")), ReadFile(In("c/run.csv")));
+}
+
+TEST_F(BatchRunTest, ASeedFromTheClockIsReportedAndRepeatsTheRun) {
+  const std::vector<std::string> args = {"--size", "40x40", "--steps", "6"};
+  const TRunResult first = RunBatch(With(args, {"--csv", In("first.csv")}));
+  ASSERT_EQ(first.Status, 0);
+  ASSERT_EQ(first.Out.rfind("seed: ", 0), 0u);
+  const std::string seed = first.Out.substr(6, first.Out.find('\n') - 6);
+  const TRunResult again = RunBatch(With(args, {"--seed", seed, "--csv", In("again.csv")}));
+  ASSERT_EQ(again.Status, 0);
+  EXPECT_EQ(ReadFile(In("first.csv")), ReadFile(In("again.csv")));
+}
+
+TEST_F(BatchRunTest, ThePictureIsTheComposedLayersEnlargedWithoutSmoothing) {
+  const std::vector<std::string> args = {"--size", "60x40", "--agents", "3", "--steps", "5",
+                                         "--seed", "3"};
+  ASSERT_EQ(RunBatch(With(args, {"--png", In("one.png")})).Status, 0);
+  ASSERT_EQ(RunBatch(With(args, {"--png", In("three.png"), "--scale", "3"})).Status, 0);
+  TReferenceWorld reference(args);
+  for (int step = 0; step < 5; ++step) reference.World.SimStep();
+  const std::vector<std::uint32_t> picture = reference.Picture();
+  const QImage one(QString::fromStdString(In("one.png")));
+  const QImage three(QString::fromStdString(In("three.png")));
+  ASSERT_EQ(one.size(), QSize(60, 40));
+  ASSERT_EQ(three.size(), QSize(180, 120));
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 180; ++x) {
+      const std::uint32_t expected = picture[static_cast<std::size_t>(y / 3 * 60 + x / 3)];
+      if (x % 3 == 0 && y % 3 == 0) {
+        ASSERT_EQ(one.pixel(x / 3, y / 3), expected) << x / 3 << "," << y / 3;
+      }
+      ASSERT_EQ(three.pixel(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(BatchRunTest, FramesComeEveryKStepsNumberedFromOne) {
+  const std::vector<std::string> args = {"--size", "40x40", "--seed", "5"};
+  ASSERT_EQ(RunBatch(With(args, {"--steps", "10", "--frames", In("film"), "--every", "3"})).Status, 0);
+  ASSERT_EQ(RunBatch(With(args, {"--steps", "6", "--png", In("six.png")})).Status, 0);
+  std::vector<std::string> frames;
+  for (const auto& entry : std::filesystem::directory_iterator(In("film"))) {
+    frames.push_back(entry.path().filename().string());
+  }
+  std::sort(frames.begin(), frames.end());
+  EXPECT_EQ(frames, (std::vector<std::string>{"frame-000001.png", "frame-000002.png", "frame-000003.png"}));
+  EXPECT_EQ(ReadFile(In("film/frame-000002.png")), ReadFile(In("six.png")));
+}
+
+struct TFailureCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  const char* Message;
+  int StepsCompleted;
+};
+
+void PrintTo(const TFailureCase& c, std::ostream* out) { *out << c.Name; }
+
+class BatchFailureTest : public test::TScratchTest,
+                         public ::testing::WithParamInterface<TFailureCase> {};
+
+TEST_P(BatchFailureTest, StopsTheRunWithTheMessageAndKeepsWhatCameBefore) {
+  const TFailureCase& c = GetParam();
+  const TRunResult result = RunBatch(With(
+      {"--size", "80x80", "--agents", "5", "--steps", "5", "--seed", "7", "--csv", In("run.csv"),
+       "--frames", In("film"), "--png", In("end.png")},
+      c.Args));
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, std::string(c.Message) + "\n");
+  EXPECT_NE(result.Out.find("steps completed: " + std::to_string(c.StepsCompleted) + "\n"),
+            std::string::npos)
+      << result.Out;
+  EXPECT_EQ(Lines(ReadFile(In("run.csv"))).size(), static_cast<std::size_t>(c.StepsCompleted) + 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(In("film")),
+                          std::filesystem::directory_iterator()),
+            c.StepsCompleted);
+  EXPECT_FALSE(std::filesystem::exists(In("end.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchFailureTest,
+    ::testing::ValuesIn(std::vector<TFailureCase>{
+        {"negative scaling", {"--dscale", "-1"}, "Invalid floating point operation", 0},
+        {"a field of zeros sensed without noise", {"--dscale", "0", "--noise", "0"},
+         "Invalid floating point operation", 0},
+        {"overflow in the second step", {"--diffuse", "1e308"}, "Floating point overflow", 1},
+    }));
+
+TEST_F(BatchRunTest, APictureThatCannotBeWrittenFailsAfterTheSteps) {
+  const TRunResult result = RunBatch({"--size", "40x40", "--steps", "3", "--png", Folder.string()});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err.rfind("trevolin-batch: cannot write '" + Folder.string() + "'", 0), 0u)
+      << result.Err;
+  EXPECT_EQ(Lines(result.Err).size(), 1u);
+  EXPECT_NE(result.Out.find("steps completed: 3\n"), std::string::npos);
+}
+
+TEST(BatchProgressTest, DrawsABarOnlyWhenAsked) {
+  const std::vector<std::string> args = {"--size", "40x40", "--steps", "50"};
+  const TRunResult shown = RunBatch(args, true);
+  EXPECT_EQ(shown.Err.rfind("\r[", 0), 0u);
+  EXPECT_NE(shown.Err.find("] 100% 50/50"), std::string::npos) << shown.Err;
+  EXPECT_EQ(shown.Err.back(), '\n');
+  EXPECT_EQ(RunBatch(args, false).Err, "");
+}
+
+}  // namespace
+}  // namespace trevolin

@@ -1,0 +1,52 @@
+#include "BatchTestSupport.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "BatchRun.h"
+
+namespace trevolin::test {
+
+TRunResult RunBatch(const std::vector<std::string>& args, bool showProgress) {
+  std::ostringstream out;
+  std::ostringstream err;
+  TRunResult result;
+  result.Status = BatchMain(args, out, err, showProgress);
+  result.Out = out.str();
+  result.Err = err.str();
+  return result;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+void TScratchTest::SetUp() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+  for (char& c : name) {
+    if (c == '/') c = '-';
+  }
+  Folder = std::filesystem::temp_directory_path() /
+           ("trevolin-tools-" + std::to_string(getpid()) + "-" + name);
+  std::filesystem::remove_all(Folder);
+  std::filesystem::create_directories(Folder);
+}
+
+void TScratchTest::TearDown() { std::filesystem::remove_all(Folder); }
+
+std::string TScratchTest::In(const std::string& name) const { return (Folder / name).string(); }
+
+}  // namespace trevolin::test

@@ -1,0 +1,40 @@
+// Shared by the tests of trevolin-batch: a scratch folder per test, the program
+// run in-process with its outputs caught, and files read back whole.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trevolin::test {
+
+// What one run of the program left: its exit status and its two streams.
+struct TRunResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// BatchMain on args, with or without the progress bar.
+TRunResult RunBatch(const std::vector<std::string>& args, bool showProgress = false);
+
+// The whole content of a file; empty when there is none.
+std::string ReadFile(const std::filesystem::path& path);
+
+// The lines of text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+// A fresh, empty folder for each test, removed afterwards.
+class TScratchTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A path in the folder, as text for the command line.
+  std::string In(const std::string& name) const;
+
+  std::filesystem::path Folder;
+};
+
+}  // namespace trevolin::test

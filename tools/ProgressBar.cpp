@@ -1,0 +1,27 @@
+#include "ProgressBar.h"
+
+#include <string>
+
+namespace trevolin {
+
+TProgressBar::TProgressBar(std::ostream& terminal, bool shown, std::int32_t total)
+    : Terminal(terminal), Shown(shown), Total(total) {}
+
+void TProgressBar::Show(std::int32_t done) {
+  if (!Shown) return;
+  const int percent = Total > 0 ? static_cast<int>(100LL * done / Total) : 100;
+  if (percent == LastPercent) return;
+  LastPercent = percent;
+  constexpr int kWidth = 40;
+  const int filled = percent * kWidth / 100;
+  Terminal << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+           << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << percent
+           << "% " << done << "/" << Total << std::flush;
+}
+
+void TProgressBar::Finish() {
+  if (Shown && LastPercent >= 0) Terminal << '\n' << std::flush;
+  LastPercent = -1;
+}
+
+}  // namespace trevolin
