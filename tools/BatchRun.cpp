@@ -48,6 +48,8 @@ class TBatchRun {
   // Sets the world up and steps it to the end, with every file; false after a
   // failure, which is reported on Err.
   bool StepToTheEnd();
+  // The setup and the steps with their records; false after a failed step.
+  bool RunSteps();
   // The CSV row and the frame of the step just completed.
   void RecordStep();
   void WritePicture(const std::string& path);
@@ -111,21 +113,29 @@ int TBatchRun::Run() {
 
 bool TBatchRun::StepToTheEnd() {
   try {
+    const bool completed = RunSteps();
+    Progress.Finish();
+    // After a failed step too: the picture shows the world as that step left it.
+    if (!Options.PngFile.empty() && World.Exists()) WritePicture(Options.PngFile);
+    return completed;
+  } catch (const EFileError& e) {
+    Progress.Finish();
+    Err << kProgram << ": " << e.what() << '\n';
+  }
+  return false;
+}
+
+bool TBatchRun::RunSteps() {
+  try {
     World.SetupWorld();
     while (World.StepCount < Options.Steps) {
       World.SimStep();
       RecordStep();
       Progress.Show(World.StepCount);
     }
-    Progress.Finish();
-    if (!Options.PngFile.empty()) WritePicture(Options.PngFile);
     return true;
   } catch (const ESimError& e) {
-    Progress.Finish();
     Err << e.what() << '\n';
-  } catch (const EFileError& e) {
-    Progress.Finish();
-    Err << kProgram << ": " << e.what() << '\n';
   }
   return false;
 }

@@ -90,5 +90,19 @@ TEST(TeardownTest, AThousandSetupsAtEveryCellSizeLeaveNothingBehind) {
   EXPECT_FALSE(f.World.Exists());
 }
 
+TEST(CrowdTest, ThousandsOfAgentsOnTheFinestGridStillStep) {
+  test::TWorldFixture f;
+  f.Host.EditSize = "1";
+  f.Host.EditAnzAg = "2000";
+  f.World.SetupWorld();
+  f.World.SimStep();
+  f.World.SimStep();
+  EXPECT_EQ(f.World.StepCount, 2);
+  for (const TAgent& agent : f.World.Agents) {
+    ASSERT_TRUE(agent.GridX >= 0 && agent.GridX < 404 && agent.GridY >= 0 && agent.GridY < 404);
+  }
+  for (const TCell& cell : f.World.Cells.Flat()) ASSERT_GE(cell.Value, 0.0);
+}
+
 }  // namespace
 }  // namespace trevolin

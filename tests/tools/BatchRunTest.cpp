@@ -179,6 +179,7 @@ struct TFailureCase {
   std::vector<std::string> Args;
   const char* Message;
   int StepsCompleted;
+  bool BeforeRender;  // the step fails before it paints
 };
 
 void PrintTo(const TFailureCase& c, std::ostream* out) { *out << c.Name; }
@@ -201,16 +202,22 @@ TEST_P(BatchFailureTest, StopsTheRunWithTheMessageAndKeepsWhatCameBefore) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(In("film")),
                           std::filesystem::directory_iterator()),
             c.StepsCompleted);
-  EXPECT_FALSE(std::filesystem::exists(In("end.png")));
+  // The picture shows the world as the failed step left it: a failure before the
+  // step's render leaves the last completed step's picture.
+  const QImage picture(QString::fromStdString(In("end.png")));
+  EXPECT_EQ(picture.size(), QSize(80, 80));
+  if (c.StepsCompleted > 0 && c.BeforeRender) {
+    EXPECT_EQ(ReadFile(In("end.png")), ReadFile(In("film/frame-00000" + std::to_string(c.StepsCompleted) + ".png")));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BatchFailureTest,
     ::testing::ValuesIn(std::vector<TFailureCase>{
-        {"negative scaling", {"--dscale", "-1"}, "Invalid floating point operation", 0},
+        {"negative scaling", {"--dscale", "-1"}, "Invalid floating point operation", 0, true},
         {"a field of zeros sensed without noise", {"--dscale", "0", "--noise", "0"},
-         "Invalid floating point operation", 0},
-        {"overflow in the second step", {"--diffuse", "1e308"}, "Floating point overflow", 1},
+         "Invalid floating point operation", 0, false},
+        {"overflow in the second step", {"--diffuse", "1e308"}, "Floating point overflow", 1, true},
     }));
 
 TEST_F(BatchRunTest, APictureThatCannotBeWrittenFailsAfterTheSteps) {
