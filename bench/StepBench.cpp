@@ -1,5 +1,6 @@
 // Whole steps: with the fast deposit on one and on two cores and with the direct
-// deposit; and a step at the defaults with the repaint the window does after it.
+// deposit; and at the defaults the repaint the window does after a step, with the
+// step and alone.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -32,29 +33,47 @@ void BM_StepDirectDeposit(benchmark::State& state) {
 }
 BENCHMARK(BM_StepDirectDeposit)->Apply(Sizes);
 
-// A step and the repaint after it, as the window's panel does it: the two layers
+// The repaint after a step, as the window's panel does it: the two layers
 // composed and drawn onto the panel's image.
-void BM_StepAndRepaint(benchmark::State& state) {
-  TBenchWorld bench(4, 10, 2);
-  QImage panel(404, 404, QImage::Format_RGB32);
-  std::vector<std::uint32_t> composed;
-  bench.Time(state, [&](TWorld& world) {
-    world.SimStep();
+class TRepaint {
+ public:
+  void operator()(const TWorld& world) {
     // A fresh world has fresh layers.
     const auto& cells = dynamic_cast<const TRasterLayer&>(*world.CellLayer);
     const auto& agents = dynamic_cast<const TRasterLayer&>(*world.AgentLayer);
-    ComposeLayers(cells, agents, composed);
-    const QImage picture(reinterpret_cast<const uchar*>(composed.data()), cells.Width(),
+    ComposeLayers(cells, agents, Composed);
+    const QImage picture(reinterpret_cast<const uchar*>(Composed.data()), cells.Width(),
                          cells.Height(), static_cast<qsizetype>(cells.Width()) * 4,
                          QImage::Format_RGB32);
-    QPainter painter(&panel);
+    QPainter painter(&Panel);
     painter.drawImage(0, 0, picture);
     painter.end();
-    benchmark::DoNotOptimize(panel.constBits());
+    benchmark::DoNotOptimize(Panel.constBits());
+  }
+
+ private:
+  QImage Panel{404, 404, QImage::Format_RGB32};
+  std::vector<std::uint32_t> Composed;
+};
+
+void BM_StepAndRepaint(benchmark::State& state) {
+  TBenchWorld bench(4, 10, 2);
+  TRepaint repaint;
+  bench.Time(state, [&](TWorld& world) {
+    world.SimStep();
+    repaint(world);
   });
   CountSteps(state);
 }
 BENCHMARK(BM_StepAndRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The repaint alone, of a world some steps old.
+void BM_Repaint(benchmark::State& state) {
+  TBenchWorld bench(4, 10, 2);
+  TRepaint repaint;
+  for (auto _ : state) repaint(bench.World);
+}
+BENCHMARK(BM_Repaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trevolin::bench

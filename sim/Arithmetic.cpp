@@ -7,21 +7,6 @@
 
 namespace trevolin {
 
-double StoreDouble(Extended x) {
-  if (std::isnan(x)) throw EInvalidOp();
-  const double stored = static_cast<double>(x);
-  if (std::isinf(stored)) throw EOverflow();
-  return stored;
-}
-
-Extended Divide(Extended a, Extended b) {
-  if (b == 0.0L) {
-    if (a == 0.0L) throw EInvalidOp();
-    throw EZeroDivide();
-  }
-  return a / b;
-}
-
 Extended Sqrt(Extended x) {
   if (x < 0.0L) throw EInvalidOp();
   return std::sqrt(x);

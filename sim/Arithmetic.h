@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
+
+#include "Errors.h"
 
 namespace trevolin {
 
@@ -13,10 +16,21 @@ using Extended = long double;
 static_assert(LDBL_MANT_DIG == 64, "extended must have a 64-bit significand (x87 80-bit)");
 
 // Rounds x to the double it is stored as; raises EOverflow beyond the double range.
-double StoreDouble(Extended x);
+inline double StoreDouble(Extended x) {
+  if (std::isnan(x)) throw EInvalidOp();
+  const double stored = static_cast<double>(x);
+  if (std::isinf(stored)) throw EOverflow();
+  return stored;
+}
 
 // a / b; raises EInvalidOp for 0/0 and EZeroDivide for any other division by zero.
-Extended Divide(Extended a, Extended b);
+inline Extended Divide(Extended a, Extended b) {
+  if (b == 0.0L) {
+    if (a == 0.0L) throw EInvalidOp();
+    throw EZeroDivide();
+  }
+  return a / b;
+}
 
 // Square root; raises EInvalidOp for a negative argument (-0 gives -0).
 Extended Sqrt(Extended x);

@@ -40,6 +40,11 @@ class TGrid {
   std::int32_t Cols() const { return FCols; }
   std::int32_t Rows() const { return FRows; }
   bool Empty() const { return Entries.empty(); }
+  // The entries of row y, Cols() of them.
+  T* Row(std::int32_t y) { return Entries.data() + static_cast<std::ptrdiff_t>(y) * FCols; }
+  const T* Row(std::int32_t y) const {
+    return Entries.data() + static_cast<std::ptrdiff_t>(y) * FCols;
+  }
   // The entries row by row: y * Cols + x.
   std::vector<T>& Flat() { return Entries; }
   const std::vector<T>& Flat() const { return Entries; }

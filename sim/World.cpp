@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "Errors.h"
@@ -184,10 +185,12 @@ void TWorld::Render() {
   AgentLayer->SetBrushColor(clWhite);
   AgentLayer->SetPenColor(clWhite);
   AgentLayer->Rectangle(0, 0, Host.ZeichenPanelWidth(), Host.ZeichenPanelHeight());
+  // Every cell gets the same extremes, so they share one level scale.
+  std::optional<double> scale;
   for (TCell& cell : Cells.Flat()) {
     cell.MaxValue = GlobalMax;
     cell.MinValue = GlobalMin;
-    cell.Draw(*CellLayer);
+    cell.Draw(*CellLayer, scale);
   }
   const std::size_t count = Agents.size();
   for (std::size_t i = 0; i < count; ++i) Agents[i].Draw(*AgentLayer);

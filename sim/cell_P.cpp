@@ -1,27 +1,63 @@
 #include "cell_P.h"
 
 #include <algorithm>
+#include <array>
 
 #include "Canvas.h"
 
 namespace trevolin {
 
+namespace {
+
+// Ceil(255 - t) held to 0..255. As 255 is whole, Ceil(255 - t) is exactly
+// 255 - floor(t), so for the t of every cell in a step, 0 <= t < 256, the level is
+// 255 less t's whole part and needs no extended ceiling; other t take the full way,
+// with its error for a ceiling out of the 32-bit range.
+std::int32_t LevelOf(double t) {
+  if (t >= 0.0 && t < 256.0) return 255 - static_cast<std::int32_t>(t);
+  return std::clamp(Ceil(255.0L - t), 0, 255);
+}
+
+// Every grey as a finished colour. Put together in each Draw, its three bytes went
+// through memory and stalled the canvas call that took them.
+constexpr std::array<TColor, 256> MakeGreys() {
+  std::array<TColor, 256> greys{};
+  for (std::size_t i = 0; i < greys.size(); ++i) {
+    const auto level = static_cast<std::uint8_t>(i);
+    greys[i] = {level, level, level};
+  }
+  return greys;
+}
+constexpr std::array<TColor, 256> kGreys = MakeGreys();
+
+}  // namespace
+
 TCell::TCell(std::int32_t positionX, std::int32_t positionY, std::int32_t size)
     : FPositionX(positionX), FPositionY(positionY), FSize(size) {}
 
 void TCell::UpdateLevel() {
-  const double scale = StoreDouble(Divide(255.0L, MaxValue - MinValue));
-  const double t = StoreDouble((Extended{Value} - MinValue) * scale);
+  std::optional<double> scale;
+  UpdateLevel(scale);
+}
+
+void TCell::UpdateLevel(std::optional<double>& sharedScale) {
+  if (!sharedScale) sharedScale = StoreDouble(Divide(255.0L, MaxValue - MinValue));
+  const double t = StoreDouble((Extended{Value} - MinValue) * *sharedScale);
   Value = StoreDouble(Extended{Value} - MinValue);
-  Level = std::clamp(Ceil(255.0L - t), 0, 255);
+  Level = LevelOf(t);
 }
 
 void TCell::Draw(TCanvas& canvas) {
+  std::optional<double> scale;
+  Draw(canvas, scale);
+}
+
+void TCell::Draw(TCanvas& canvas, std::optional<double>& sharedScale) {
   canvas.SetPenWidth(0);
-  UpdateLevel();
-  const auto grey = static_cast<std::uint8_t>(Level);
-  canvas.SetPenColor({grey, grey, grey});
-  canvas.SetBrushColor({grey, grey, grey});
+  UpdateLevel(sharedScale);
+  const TColor grey = kGreys[static_cast<std::uint8_t>(Level)];
+  canvas.SetPenColor(grey);
+  canvas.SetBrushColor(grey);
   if (Visited == 1) {
     canvas.SetBrushColor(clLime);
     canvas.SetPenColor(clLime);

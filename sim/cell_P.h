@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "Arithmetic.h"
 
@@ -32,8 +33,14 @@ class TCell {
   // Sets Level from Value's place between MinValue and MaxValue and shifts Value
   // down by MinValue.
   void UpdateLevel();
+  // UpdateLevel in a pass whose cells all have the same extremes, and so the same
+  // scale 255 / (MaxValue - MinValue): the first cell works it out into
+  // sharedScale, raising any error of it there, and the others take it from there.
+  void UpdateLevel(std::optional<double>& sharedScale);
   // UpdateLevel, then paints the cell's square: grey by Level, lime once visited.
   void Draw(TCanvas& canvas);
+  // Draw with the UpdateLevel of a pass that shares its scale.
+  void Draw(TCanvas& canvas, std::optional<double>& sharedScale);
 
  private:
   std::int32_t FPositionX;

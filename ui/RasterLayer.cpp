@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace trevolin {
 
@@ -17,6 +18,34 @@ bool InsideEllipse(int x, int y, int x1, int y1, int x2, int y2) {
   const double dx = (x + 0.5 - (x1 + rx)) / rx;
   const double dy = (y + 0.5 - (y1 + ry)) / ry;
   return x >= x1 && x < x2 && y >= y1 && y < y2 && dx * dx + dy * dy <= 1.0;
+}
+
+// Paints count pixels from first with colour, four at a time where it can, which
+// the compiler turns into one vector store.
+void FillPixels(std::uint32_t* first, int count, std::uint32_t colour) {
+  const std::uint32_t four[4] = {colour, colour, colour, colour};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(first + i, four, sizeof four);
+  for (; i < count; ++i) first[i] = colour;
+}
+
+// The pixel the window shows: the agent layer's, or the cell layer's where the
+// agent layer is white. Without a branch, so that ComposeFour vectorises.
+std::uint32_t ComposedPixel(std::uint32_t above, std::uint32_t below) {
+  const std::uint32_t white = 0u - static_cast<std::uint32_t>(above == kWhitePixel);
+  return (below & white) | (above & ~white);
+}
+
+// Four pixels of the picture, which the compiler composes as one vector: the
+// picture is made for every repaint while the timer runs.
+void ComposeFour(const std::uint32_t* above, const std::uint32_t* below, std::uint32_t* composed) {
+  std::uint32_t aboveFour[4];
+  std::uint32_t belowFour[4];
+  std::uint32_t composedFour[4];
+  std::memcpy(aboveFour, above, sizeof aboveFour);
+  std::memcpy(belowFour, below, sizeof belowFour);
+  for (int i = 0; i < 4; ++i) composedFour[i] = ComposedPixel(aboveFour[i], belowFour[i]);
+  std::memcpy(composed, composedFour, sizeof composedFour);
 }
 
 }  // namespace
@@ -43,9 +72,13 @@ TColor TRasterLayer::Pixel(std::int32_t x, std::int32_t y) const {
   return UnpackColor(Pixels[static_cast<std::size_t>(y) * FWidth + x]);
 }
 
+std::uint32_t* TRasterLayer::Row(int y) {
+  return Pixels.data() + static_cast<std::size_t>(y) * FWidth;
+}
+
 void TRasterLayer::Plot(int x, int y, TColor color) {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
-  Pixels[static_cast<std::size_t>(y) * FWidth + x] = PackColor(color);
+  Row(y)[x] = PackColor(color);
 }
 
 void TRasterLayer::Rectangle(int x1, int y1, int x2, int y2) {
@@ -53,14 +86,19 @@ void TRasterLayer::Rectangle(int x1, int y1, int x2, int y2) {
   const int top = std::max(y1, 0);
   const int right = std::min(x2, FWidth);
   const int bottom = std::min(y2, FHeight);
+  if (left >= right || top >= bottom) return;
   const std::uint32_t brush = PackColor(BrushColor);
   const std::uint32_t pen = PackColor(PenColor);
+  // The world paints every cell and clears a layer in every step, each box in one
+  // colour: then the inside is all there is to paint.
+  for (int y = top; y < bottom; ++y) FillPixels(Row(y) + left, right - left, brush);
+  if (pen == brush) return;
+  // The ring over it, where it is not cut off.
+  if (y1 == top) FillPixels(Row(y1) + left, right - left, pen);
+  if (y2 == bottom) FillPixels(Row(y2 - 1) + left, right - left, pen);
   for (int y = top; y < bottom; ++y) {
-    std::uint32_t* row = Pixels.data() + static_cast<std::size_t>(y) * FWidth;
-    const bool edgeRow = y == y1 || y == y2 - 1;
-    for (int x = left; x < right; ++x) {
-      row[x] = (edgeRow || x == x1 || x == x2 - 1) ? pen : brush;
-    }
+    if (x1 == left) Row(y)[x1] = pen;
+    if (x2 == right) Row(y)[x2 - 1] = pen;
   }
 }
 
@@ -113,9 +151,9 @@ void ComposeLayers(const TRasterLayer& cells, const TRasterLayer& agents,
   composed.resize(count);
   const std::uint32_t* below = cells.Bits();
   const std::uint32_t* above = agents.Bits();
-  for (std::size_t i = 0; i < count; ++i) {
-    composed[i] = above[i] == kWhitePixel ? below[i] : above[i];
-  }
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) ComposeFour(above + i, below + i, composed.data() + i);
+  for (; i < count; ++i) composed[i] = ComposedPixel(above[i], below[i]);
 }
 
 }  // namespace trevolin

@@ -31,6 +31,8 @@ class TRasterLayer : public TCanvas {
   const std::uint32_t* Bits() const { return Pixels.data(); }
 
  private:
+  // The pixels of row y, which must lie on the raster.
+  std::uint32_t* Row(int y);
   void Plot(int x, int y, TColor color);
 
   std::int32_t FWidth;
