@@ -220,7 +220,7 @@ void TForm1::B_setupClick() {
     World.ClearWorld();
     World.SetupWorld();
   });
-  ZeichenPanel->update();
+  ZeichenPanel->update(ZeichenPanel->contentsRect());
 }
 
 void TForm1::B_stopClick() {
@@ -289,7 +289,7 @@ void TForm1::SetStepsCaption(const std::string& caption) {
 void TForm1::StepWorld() {
   if (!World.Exists()) return;
   // Marked before the step, so that what a failing step painted shows as well.
-  ZeichenPanel->update();
+  ZeichenPanel->update(ZeichenPanel->contentsRect());
   World.SimStep();
   LastTickError.reset();
 }

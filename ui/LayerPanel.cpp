@@ -1,6 +1,7 @@
 #include "LayerPanel.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "RasterLayer.h"
@@ -14,7 +15,8 @@ TLayerPanel::TLayerPanel(const TWorld& world, QWidget* parent) : QFrame(parent),
 }
 
 void TLayerPanel::paintEvent(QPaintEvent* event) {
-  QFrame::paintEvent(event);
+  // The border needs painting only when the window does, not after every step.
+  if (!contentsRect().contains(event->rect())) QFrame::paintEvent(event);
   // Between a teardown and a setup that failed there are no layers to show.
   const auto* cells = dynamic_cast<const TRasterLayer*>(World.CellLayer.get());
   const auto* agents = dynamic_cast<const TRasterLayer*>(World.AgentLayer.get());
