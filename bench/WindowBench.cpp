@@ -1,5 +1,6 @@
 // The running window at its defaults on the offscreen platform: how many steps
-// per second its 1 ms timer delivers, each with the repaints that follow it.
+// per second its 1 ms timer delivers, each with the repaints that follow it, and
+// how many ticks such a timer delivers at all.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,6 +28,25 @@ void BM_WindowSteps(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WindowSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The ticks a timer set like the window's delivers with nothing to do: the most
+// steps per second the window could make.
+void BM_BareTimerTicks(benchmark::State& state) {
+  for (auto _ : state) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1);
+    int ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    QElapsedTimer clock;
+    clock.start();
+    timer.start();
+    QTimer::singleShot(kRunMilliseconds, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    state.counters["ticks/s"] = ticks / (clock.nsecsElapsed() / 1e9);
+  }
+}
+BENCHMARK(BM_BareTimerTicks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trevolin::bench
