@@ -475,7 +475,13 @@ void TCellFormTest::panelShowsAgentsOverCells() {
   TFormUnderTest f;
   f.StopTimer();
   f.Form.Edit_anzAg->setText(QStringLiteral("1"));
-  f.Form.B_setup->click();
+  // The panel's border hides the layers' last pixels on the right and at the
+  // bottom; the agent is placed anew until its disc is in sight.
+  const QRect visible(QPoint(0, 0), f.Form.ZeichenPanel->contentsRect().size());
+  do {
+    f.Form.B_setup->click();
+  } while (!visible.contains(QRect(f.Form.World.Agents.at(0).PosX - 2,
+                                   f.Form.World.Agents.at(0).PosY - 2, 4, 4)));
   const trevolin::TAgent agent = f.Form.World.Agents.at(0);
   const QPoint origin = f.Form.ZeichenPanel->contentsRect().topLeft();
   const QImage atSetup = f.Form.ZeichenPanel->grab().toImage();
