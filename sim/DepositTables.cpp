@@ -68,7 +68,7 @@ void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agen
   const TAgent& last = agents.back();
   for (std::int32_t y = firstRow; y < endRow; ++y) {
     // One row's values stay in the cache while every agent adds to them.
-    TCell* row = cells.Flat().data() + static_cast<std::ptrdiff_t>(y) * Cols;
+    TCell* row = cells.Row(y);
     for (std::int32_t x = 0; x < Cols; ++x) rowValues[static_cast<std::size_t>(x)] = row[x].Value;
     for (const TAgent& agent : agents) AddAgentToRow(agent, y, rowValues.data());
     const std::int32_t* lastDistances = OffsetRow(y - last.GridY);
