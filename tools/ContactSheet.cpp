@@ -213,7 +213,7 @@ void TContactSheet::PaintFailure(QPainter& painter, const std::string& status,
   painter.fillRect(QRect(square.x(), square.bottom() - frame + 1, edge, frame), kFailureRed);
   painter.fillRect(QRect(square.x(), square.y(), frame, edge), kFailureRed);
   painter.fillRect(QRect(square.right() - frame + 1, square.y(), frame, edge), kFailureRed);
-  if (edge < 2 * LineHeight) return;
+  if (edge < 4 * LineHeight) return;  // the band would hide too much of the picture
   const QRect band(square.x(), square.bottom() - frame - LineHeight + 1, edge, LineHeight + frame);
   painter.fillRect(band, kFailureRed);
   painter.setFont(LabelFont());
