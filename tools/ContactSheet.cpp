@@ -29,8 +29,7 @@ QImage Thumbnail(const QImage& picture, std::int32_t edge) {
   const QSize size = picture.size().scaled(edge, edge, Qt::KeepAspectRatio).expandedTo({1, 1});
   const Qt::TransformationMode mode =
       size.width() < picture.width() ? Qt::SmoothTransformation : Qt::FastTransformation;
-  return picture.convertToFormat(QImage::Format_RGB32)
-      .scaled(size, Qt::IgnoreAspectRatio, mode);
+  return picture.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, mode);
 }
 
 // text in the middle of rect, shortened with an ellipsis to its width; nothing
@@ -69,7 +68,8 @@ TContactSheet::TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdg
   if (Axes.size() >= 3) {
     const QFont heading = HeadingFont();
     HeadingHeight = TextHeight(heading) + kLabelPad;
-    HeadingWidth = static_cast<std::int32_t>(Axes.size() - 3) * TextWidth(heading, kHeadingSeparator);
+    HeadingWidth =
+        static_cast<std::int32_t>(Axes.size() - 3) * TextWidth(heading, kHeadingSeparator);
     for (std::size_t a = 2; a < Axes.size(); ++a) {
       Blocks *= Axes[a].Values.size();
       std::vector<std::string> parts;
@@ -163,8 +163,7 @@ std::string TContactSheet::Heading(std::size_t block) const {
 QImage TContactSheet::Paint(const std::vector<TSheetEntry>& entries) const {
   if (entries.size() != Combinations()) {
     throw std::invalid_argument("the contact sheet has " + std::to_string(entries.size()) +
-                                " entries for " + std::to_string(Combinations()) +
-                                " combinations");
+                                " entries for " + std::to_string(Combinations()) + " combinations");
   }
   QImage sheet = BlankPicture(Size());
   QPainter painter(&sheet);
@@ -218,7 +217,8 @@ void TContactSheet::PaintFailure(QPainter& painter, const std::string& status,
   painter.fillRect(band, kFailureRed);
   painter.setFont(LabelFont());
   painter.setPen(kFailureText);
-  DrawElided(painter, status, QRect(band.x() + frame + 1, band.y(), edge - 2 * frame - 2, LineHeight));
+  DrawElided(painter, status,
+             QRect(band.x() + frame + 1, band.y(), edge - 2 * frame - 2, LineHeight));
 }
 
 }  // namespace trevolin

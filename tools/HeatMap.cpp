@@ -28,14 +28,14 @@ const char* const kNoData = "no data";
 // The viridis colour map at nine evenly spaced points: dark to light, and still
 // ordered for readers who do not tell red from green.
 constexpr std::array<std::array<int, 3>, 9> kViridis = {{{68, 1, 84},
-                                                        {71, 44, 122},
-                                                        {59, 81, 139},
-                                                        {44, 113, 142},
-                                                        {33, 144, 141},
-                                                        {39, 173, 129},
-                                                        {92, 200, 99},
-                                                        {170, 220, 50},
-                                                        {253, 231, 37}}};
+                                                         {71, 44, 122},
+                                                         {59, 81, 139},
+                                                         {44, 113, 142},
+                                                         {33, 144, 141},
+                                                         {39, 173, 129},
+                                                         {92, 200, 99},
+                                                         {170, 220, 50},
+                                                         {253, 231, 37}}};
 
 // The colour of position 0..1 on the scale, interpolated between the points.
 QColor ScaleColour(double position) {
@@ -44,8 +44,8 @@ QColor ScaleColour(double position) {
   const double fraction = scaled - static_cast<double>(below);
   std::array<int, 3> rgb{};
   for (std::size_t c = 0; c < 3; ++c) {
-    rgb[c] = static_cast<int>(std::lround(kViridis[below][c] +
-                                          fraction * (kViridis[below + 1][c] - kViridis[below][c])));
+    rgb[c] = static_cast<int>(
+        std::lround(kViridis[below][c] + fraction * (kViridis[below + 1][c] - kViridis[below][c])));
   }
   return QColor(rgb[0], rgb[1], rgb[2]);
 }
@@ -94,9 +94,8 @@ THeatMap::THeatMap(TSweepAxis x, TSweepAxis y,
   PanelWidth = std::max({ScaleLeft + kScaleBarWidth + kTickLength + 2 + tickWidth,
                          ScaleLeft + kScaleBarWidth + kLabelPad + TextWidth(label, kNoData),
                          titleWidth, GridLeft + ColumnTitleWidth(X)});
-  PanelHeight = GridTop + ScaleHeight + LineHeight / 2 + kLabelPad + LineHeight;
   Width = 2 * kMargin + 2 * PanelWidth + kPanelGap;
-  Height = 2 * kMargin + PanelHeight;
+  Height = 2 * kMargin + GridTop + ScaleHeight + LineHeight / 2 + kLabelPad + LineHeight;
 }
 
 void THeatMap::TPanel::FindRange(std::size_t cells) {
@@ -106,7 +105,9 @@ void THeatMap::TPanel::FindRange(std::size_t cells) {
   }
   for (const std::optional<double>& value : Values) {
     if (!value) continue;
-    if (!std::isfinite(*value)) throw std::invalid_argument(std::string(Title) + ": a value is not finite");
+    if (!std::isfinite(*value)) {
+      throw std::invalid_argument(std::string(Title) + ": a value is not finite");
+    }
     Low = AnyValue ? std::min(Low, *value) : *value;
     High = AnyValue ? std::max(High, *value) : *value;
     AnyValue = true;

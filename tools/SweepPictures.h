@@ -45,6 +45,8 @@ struct TSheetPlan {
 // naming those values. thumbEdge 0 chooses the thumbnail edge from the count so the
 // sheet stays a comfortable size. A run whose Status is not "ok" is framed in red
 // with its status written over it; a missing picture is a grey box.
+// Both pictures measure text, which needs a QGuiApplication (std::logic_error
+// without one), and are stamped 100 dots per inch whatever the screen.
 QImage MakeContactSheet(const TSheetPlan& plan, std::int32_t thumbEdge);
 
 // The heat map: two panels (mean final visited fraction; mean trail reuse share)
@@ -62,13 +64,15 @@ class TContactSheet {
   static constexpr std::int32_t kMaxSide = 4000;
   static constexpr std::int32_t kMaxAutoThumbEdge = 200;
 
-  // Raises std::invalid_argument for an axis without values or a negative edge.
+  // Raises std::invalid_argument for an axis without values or a negative edge,
+  // std::length_error for a sheet of more than 20000 pixels a side.
   TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdge);
 
   QSize Size() const;
   std::int32_t ThumbEdge() const { return Geometry.Edge; }
   std::size_t Combinations() const;
-  // The square that combination's thumbnail is fitted into.
+  // The square that combination's thumbnail is fitted into; std::out_of_range
+  // past the last combination.
   QRect ThumbRect(std::size_t combination) const;
   // Raises std::invalid_argument unless there is one entry per combination.
   QImage Paint(const std::vector<TSheetEntry>& entries) const;
@@ -77,8 +81,8 @@ class TContactSheet {
   // The parts of the sheet that depend on the thumbnail edge.
   struct TGeometry {
     std::int32_t Edge = 0;
-    std::int32_t Pitch = 0;      // from one thumbnail to the next
-    std::int32_t GridLeft = 0;   // of the first thumbnail, in its block
+    std::int32_t Pitch = 0;     // from one thumbnail to the next
+    std::int32_t GridLeft = 0;  // of the first thumbnail, in its block
     std::int64_t BlockWidth = 0;
     std::int64_t BlockHeight = 0;
     std::int64_t BlockColumns = 1;
@@ -98,9 +102,9 @@ class TContactSheet {
   std::vector<TSweepAxis> Axes;
   std::size_t Blocks = 1;
   std::int32_t LineHeight = 0;
-  std::int32_t HeadingHeight = 0;  // above a block's labels; none without further axes
-  std::int32_t HeaderHeight = 0;   // the axis names and the column values
-  std::int32_t RowLabelsWidth = 0;   // none with fewer than two axes
+  std::int32_t HeadingHeight = 0;   // above a block's labels; none without further axes
+  std::int32_t HeaderHeight = 0;    // the axis names and the column values
+  std::int32_t RowLabelsWidth = 0;  // none with fewer than two axes
   std::int32_t ColumnNameWidth = 0;
   std::int32_t HeadingWidth = 0;
   std::int32_t WidestColumnValue = 0;
@@ -149,7 +153,6 @@ class THeatMap {
   std::int32_t ScaleLeft = 0;
   std::int32_t ScaleHeight = 0;
   std::int32_t PanelWidth = 0;
-  std::int32_t PanelHeight = 0;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
 };

@@ -42,7 +42,9 @@ std::size_t CountPixels(const QImage& image, const QRect& rect,
 }
 
 bool IsInk(QColor colour) { return qGray(colour.rgb()) < 128; }
-bool IsRed(QColor colour) { return colour.red() > 180 && colour.green() < 40 && colour.blue() < 40; }
+bool IsRed(QColor colour) {
+  return colour.red() > 180 && colour.green() < 40 && colour.blue() < 40;
+}
 bool IsLight(QColor colour) { return qGray(colour.rgb()) > 200; }
 
 // Text just over a cell (its column's value) and just left of it (its row's value).
@@ -95,7 +97,8 @@ class SweepPicturesTest : public test::TScratchTest {
   TSheetPlan PlanWithPictures(const std::vector<TSweepAxis>& axes, int side) {
     TSheetPlan plan{axes, {}};
     for (std::size_t i = 0; i < CombinationCount(axes); ++i) {
-      plan.Entries.push_back({WritePicture("run" + std::to_string(i) + ".png", Distinct(i), side), "ok"});
+      plan.Entries.push_back(
+          {WritePicture("run" + std::to_string(i) + ".png", Distinct(i), side), "ok"});
     }
     return plan;
   }
@@ -138,7 +141,8 @@ TEST_P(SheetGridTest, PutsEachThumbnailInItsColumnRowAndBlock) {
   EXPECT_EQ(MakeContactSheet(plan, 32), sheet) << "the same plan drew different pixels";
 
   const std::size_t rows = axes.size() >= 2 ? axes[1].Values.size() : 1;
-  const std::size_t blocks = CombinationCount(axes) / (axes.empty() ? 1 : axes[0].Values.size()) / rows;
+  const std::size_t blocks =
+      CombinationCount(axes) / (axes.empty() ? 1 : axes[0].Values.size()) / rows;
   for (std::size_t i = 0; i < CombinationCount(axes); ++i) {
     const QRect thumb = layout.ThumbRect(i);
     EXPECT_EQ(CountPixels(sheet, thumb, [&](QColor c) { return c != Distinct(i); }), 0u)
@@ -190,9 +194,9 @@ TEST_P(SheetFailureTest, FramesAFailedRunInRedAndGreysAMissingPicture) {
   const TFailureCase& c = GetParam();
   const std::vector<TSweepAxis> axes = {{"wiggle", {"0", "30"}}};
   TSheetPlan plan{axes, {}};
-  plan.Entries.push_back({c.PictureWritten ? WritePicture("first.png", Distinct(0), 8)
-                                           : In("never-written.png"),
-                          c.Status});
+  plan.Entries.push_back(
+      {c.PictureWritten ? WritePicture("first.png", Distinct(0), 8) : In("never-written.png"),
+       c.Status});
   plan.Entries.push_back({WritePicture("second.png", Distinct(1), 8), "ok"});
   constexpr int kEdge = 80;
   const TContactSheet layout(axes, kEdge);
@@ -201,7 +205,8 @@ TEST_P(SheetFailureTest, FramesAFailedRunInRedAndGreysAMissingPicture) {
 
   const QRect thumb = layout.ThumbRect(0);
   const bool failed = std::string(c.Status) != "ok";
-  const QRect frame[] = {QRect(thumb.topLeft(), QSize(kEdge, 1)), QRect(thumb.topLeft(), QSize(1, kEdge)),
+  const QRect frame[] = {QRect(thumb.topLeft(), QSize(kEdge, 1)),
+                         QRect(thumb.topLeft(), QSize(1, kEdge)),
                          QRect(thumb.topRight(), QSize(1, kEdge / 2))};
   for (const QRect& side : frame) {
     EXPECT_EQ(CountPixels(sheet, side, IsRed), failed ? side.width() * side.height() : 0u);
@@ -217,6 +222,23 @@ TEST_P(SheetFailureTest, FramesAFailedRunInRedAndGreysAMissingPicture) {
   EXPECT_EQ(CountPixels(sheet, second, [](QColor colour) { return colour != Distinct(1); }), 0u);
 }
 
+// Each pixel of a small picture becomes a sharp block, not a blur of its neighbours.
+TEST_F(SweepPicturesTest, EnlargesAPictureWithoutSmoothing) {
+  QImage picture(2, 2, QImage::Format_RGB32);
+  for (int i = 0; i < 4; ++i)
+    picture.setPixelColor(i % 2, i / 2, Distinct(static_cast<std::size_t>(i)));
+  const std::string path = In("quarters.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(path), "png"));
+  const TSheetPlan plan{{}, {{path, "ok"}}};
+  const QRect thumb = TContactSheet(plan.Axes, 32).ThumbRect(0);
+  const QImage sheet = MakeContactSheet(plan, 32);
+  for (int i = 0; i < 4; ++i) {
+    const QRect quarter(thumb.topLeft() + QPoint(i % 2 * 16, i / 2 * 16), QSize(16, 16));
+    const QColor colour = Distinct(static_cast<std::size_t>(i));
+    EXPECT_EQ(CountPixels(sheet, quarter, [&](QColor c) { return c != colour; }), 0u) << i;
+  }
+}
+
 struct TSizeCase {
   const char* Name;
   std::vector<std::size_t> AxisSizes;
@@ -225,8 +247,11 @@ struct TSizeCase {
 void PrintTo(const TSizeCase& c, std::ostream* out) { *out << c.Name; }
 
 const TSizeCase kSizeCases[] = {
-    {"Few", {2, 2}},           {"ManyColumns", {600}},        {"BigGrid", {40, 40}},
-    {"ManyBlocks", {30, 30, 6}}, {"FourParameters", {10, 10, 10, 10}},
+    {"Few", {2, 2}},
+    {"ManyColumns", {600}},
+    {"BigGrid", {40, 40}},
+    {"ManyBlocks", {30, 30, 6}},
+    {"FourParameters", {10, 10, 10, 10}},
 };
 
 class SheetSizeTest : public SweepPicturesTest, public ::testing::WithParamInterface<TSizeCase> {};
@@ -245,8 +270,8 @@ TEST_P(SheetSizeTest, ChoosesTheThumbnailEdgeThatKeepsTheSheetComfortable) {
     const QSize larger = TContactSheet(axes, layout.ThumbEdge() + 1).Size();
     EXPECT_GT(std::max(larger.width(), larger.height()), TContactSheet::kMaxSide);
   }
-  const TSheetPlan plan{axes, std::vector<TSheetEntry>(CombinationCount(axes),
-                                                       TSheetEntry{In("none.png"), "ok"})};
+  const TSheetPlan plan{
+      axes, std::vector<TSheetEntry>(CombinationCount(axes), TSheetEntry{In("none.png"), "ok"})};
   const QImage sheet = MakeContactSheet(plan, 0);
   EXPECT_EQ(sheet.size(), layout.Size());
   const QRect last = layout.ThumbRect(CombinationCount(axes) - 1);
