@@ -109,7 +109,7 @@ TEST_P(DiffuseRoundingTest, AddsTheNineCellsInOrderThenTakesTheCentreOff) {
   TLimbo buffer;
   buffer.Resize(5, 5);
   Diffuse(5, 5, buffer, 1.0, grid);
-  EXPECT_EQ(buffer[cx][cy], c.Increment);
+  EXPECT_EQ(buffer[cx][cy], c.Increment) << "off by " << buffer[cx][cy] - c.Increment;
 }
 
 INSTANTIATE_TEST_SUITE_P(

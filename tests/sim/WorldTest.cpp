@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -234,6 +235,8 @@ std::vector<std::uint32_t> AgentsPainted(const TWorld& world) {
   for (const TAgent& agent : world.Agents) agent.Draw(layer);
   return PixelsOf(layer);
 }
+
+void PrintTo(const TFailureCase& c, std::ostream* out) { *out << c.Name; }
 
 class StepFailureTest : public ::testing::TestWithParam<TFailureCase> {};
 
