@@ -51,7 +51,6 @@ class TReferenceWorld {
     World.SetupWorld();
   }
   TWorld World{Host, Random};
-
 };
 
 std::vector<std::string> Fields(const std::string& line) {
