@@ -90,7 +90,7 @@ TEST(DiffuseTest, AValueBeyondTheDoubleRangeStopsThePassThere) {
 // added row by row from 0 and the centre is taken off at the end, all in extended.
 struct TRoundingCase {
   const char* Name;
-  double Hood[3][3];  // [dy][dx], the centre at [1][1]
+  double Hood[3][3];    // [dy][dx], the centre at [1][1]
   Extended Increment;  // of the centre, with strength 1
 };
 
@@ -104,7 +104,9 @@ TEST_P(DiffuseRoundingTest, AddsTheNineCellsInOrderThenTakesTheCentreOff) {
   const auto [cx, cy] = centre;
   TCellList grid = GridOf(5, 5, std::vector<double>(25, 0.0));
   for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) grid[(cx + dx + 5) % 5][(cy + dy + 5) % 5].Value = c.Hood[dy + 1][dx + 1];
+    for (int dx = -1; dx <= 1; ++dx) {
+      grid[(cx + dx + 5) % 5][(cy + dy + 5) % 5].Value = c.Hood[dy + 1][dx + 1];
+    }
   }
   TLimbo buffer;
   buffer.Resize(5, 5);
