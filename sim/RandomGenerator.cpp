@@ -47,14 +47,18 @@ std::uint64_t TRandomGenerator::Next() {
   return result;
 }
 
+std::optional<std::int32_t> WholeFromDraw(std::uint64_t draw, std::int32_t n) {
+  const std::uint64_t range = static_cast<std::uint64_t>(n);
+  const std::uint64_t refuseBelow = (0 - range) % range;
+  if (draw < refuseBelow) return std::nullopt;
+  return static_cast<std::int32_t>(draw % range);
+}
+
 std::int32_t TRandomGenerator::Random(std::int32_t n) {
   if (n < 1) return 0;
-  const std::uint64_t range = static_cast<std::uint64_t>(n);
-  // Reject the lowest 2^64 mod n values so that every remainder is equally likely.
-  const std::uint64_t rejectBelow = (0 - range) % range;
-  std::uint64_t x = Next();
-  while (x < rejectBelow) x = Next();
-  return static_cast<std::int32_t>(x % range);
+  for (;;) {
+    if (const std::optional<std::int32_t> whole = WholeFromDraw(Next(), n)) return *whole;
+  }
 }
 
 double TRandomGenerator::RandomReal() {

@@ -19,6 +19,11 @@ class TRandomSource {
   virtual double RandomReal() = 0;
 };
 
+// Whether one raw 64-bit draw gives a whole number in 0..n-1 (n >= 1), and
+// which: draws below 2^64 mod n are refused, so that every remainder of the rest
+// is equally likely; a draw taken gives its remainder.
+std::optional<std::int32_t> WholeFromDraw(std::uint64_t draw, std::int32_t n);
+
 // xoshiro256** seeded through splitmix64.
 class TRandomGenerator : public TRandomSource {
  public:

@@ -3,7 +3,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <ostream>
 #include <set>
+#include <vector>
 
 #include "Arithmetic.h"
 #include "Errors.h"
@@ -154,8 +158,9 @@ TEST(RandomGeneratorTest, DrawsStayInRangeAndCoverIt) {
   EXPECT_EQ(g.Random(0), 0);
 }
 
-TEST(RandomGeneratorTest, WholeNumbersAreUnbiased) {
-  // A range that does not divide 2^64 evenly: every value must be about as likely.
+TEST(RandomGeneratorTest, EveryValueOfASmallRangeComesAboutEquallyOften) {
+  // A coarse check of the spread only: the bias that the refused draws remove is
+  // far too small to show in any number of draws a test can make.
   TRandomGenerator g(99);
   constexpr int kRange = 3;
   constexpr int kDraws = 300000;
@@ -163,6 +168,40 @@ TEST(RandomGeneratorTest, WholeNumbersAreUnbiased) {
   for (int i = 0; i < kDraws; ++i) ++counts[g.Random(kRange)];
   for (int count : counts) EXPECT_NEAR(count, kDraws / kRange, 1500);
 }
+
+// The refusal that makes Random(n) uniform, raw draw by raw draw: below 2^64 mod n
+// a draw is refused, from there on it is taken with its remainder.
+struct TDrawCase {
+  std::int32_t N;
+  std::uint64_t Bound;     // 2^64 mod n
+  std::int32_t TopValue;  // (2^64 - 1) mod n
+};
+
+void PrintTo(const TDrawCase& c, std::ostream* out) { *out << "n " << c.N; }
+
+class WholeFromDrawTest : public ::testing::TestWithParam<TDrawCase> {};
+
+TEST_P(WholeFromDrawTest, RefusesTheDrawsBelowTheBoundAndTakesTheRest) {
+  const TDrawCase& c = GetParam();
+  if (c.Bound > 0) {
+    EXPECT_EQ(WholeFromDraw(0, c.N), std::nullopt);
+    EXPECT_EQ(WholeFromDraw(c.Bound - 1, c.N), std::nullopt);
+  }
+  EXPECT_EQ(WholeFromDraw(c.Bound, c.N), static_cast<std::int32_t>(c.Bound));
+  EXPECT_EQ(WholeFromDraw(c.Bound + 1, c.N), static_cast<std::int32_t>((c.Bound + 1) % c.N));
+  EXPECT_EQ(WholeFromDraw(UINT64_MAX, c.N), c.TopValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WholeFromDrawTest,
+                         ::testing::ValuesIn(std::vector<TDrawCase>{
+                             {1, 0, 0},
+                             {2, 0, 1},
+                             {3, 1, 0},
+                             {101, 79, 78},
+                             {360, 16, 15},
+                             {1610612736, 1073741824, 1073741823},  // 3 x 2^29, whose bound is 2^30
+                             {2147483647, 4, 3},
+                         }));
 
 }  // namespace
 }  // namespace trevolin

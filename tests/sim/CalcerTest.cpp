@@ -11,14 +11,19 @@ namespace trevolin {
 namespace {
 
 TEST(WrapCoordsTest, FoldsOneStepBeyondAnEdgeBackOntoTheTorus) {
-  const std::vector<std::tuple<int, int, int, int>> cases = {
-      {-1, 0, 100, 0}, {101, 100, 0, 100}, {100, -1, 100, 100}, {0, 0, 0, 0}, {100, 100, 100, 100}};
-  for (const auto& [x, y, wrappedX, wrappedY] : cases) {
+  // x, y, cols, rows, and the folded x and y. On the wide and the tall grid each
+  // axis folds by its own count.
+  const std::vector<std::tuple<int, int, int, int, int, int>> cases = {
+      {-1, 0, 101, 101, 100, 0},     {101, 100, 101, 101, 0, 100}, {100, -1, 101, 101, 100, 100},
+      {0, 0, 101, 101, 0, 0},        {100, 100, 101, 101, 100, 100}, {100, 101, 101, 101, 100, 0},
+      {101, 30, 101, 30, 0, 0},      {-1, -1, 101, 30, 100, 29},    {100, 29, 101, 30, 100, 29},
+      {30, 101, 30, 101, 0, 0},      {-1, -1, 30, 101, 29, 100},    {29, 100, 30, 101, 29, 100}};
+  for (const auto& [x, y, cols, rows, wrappedX, wrappedY] : cases) {
     std::int32_t wx = x;
     std::int32_t wy = y;
-    WrapCoords(wx, wy, 101, 101);
-    EXPECT_EQ(wx, wrappedX) << x << "," << y;
-    EXPECT_EQ(wy, wrappedY) << x << "," << y;
+    WrapCoords(wx, wy, cols, rows);
+    EXPECT_EQ(wx, wrappedX) << x << "," << y << " on " << cols << "x" << rows;
+    EXPECT_EQ(wy, wrappedY) << x << "," << y << " on " << cols << "x" << rows;
   }
 }
 

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "Calcer.h"
 #include "Errors.h"
@@ -81,6 +85,50 @@ TEST(DiffuseTest, AValueBeyondTheDoubleRangeStopsThePassThere) {
   EXPECT_EQ(grid[0][0].Value, static_cast<double>(6 * static_cast<long double>(1.5e308) / 8));
   EXPECT_EQ(grid[1][0].Value, 1.5e308);     // the failing cell keeps its value
 }
+
+// Neighbourhoods whose sum rounds differently in another order: the nine cells are
+// added row by row from 0 and the centre is taken off at the end, all in extended.
+struct TRoundingCase {
+  const char* Name;
+  double Hood[3][3];    // [dy][dx], the centre at [1][1]
+  Extended Increment;  // of the centre, with strength 1
+};
+
+void PrintTo(const TRoundingCase& c, std::ostream* out) { *out << c.Name; }
+
+class DiffuseRoundingTest
+    : public ::testing::TestWithParam<std::tuple<TRoundingCase, std::pair<int, int>>> {};
+
+TEST_P(DiffuseRoundingTest, AddsTheNineCellsInOrderThenTakesTheCentreOff) {
+  const auto& [c, centre] = GetParam();
+  const auto [cx, cy] = centre;
+  TCellList grid = GridOf(5, 5, std::vector<double>(25, 0.0));
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      grid[(cx + dx + 5) % 5][(cy + dy + 5) % 5].Value = c.Hood[dy + 1][dx + 1];
+    }
+  }
+  TLimbo buffer;
+  buffer.Resize(5, 5);
+  Diffuse(5, 5, buffer, 1.0, grid);
+  EXPECT_EQ(buffer[cx][cy], c.Increment) << "off by " << buffer[cx][cy] - c.Increment;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DiffuseRoundingTest,
+    ::testing::Combine(
+        ::testing::ValuesIn(std::vector<TRoundingCase>{
+            // 1 + 1 + 1 + 1 + 1e20 is halfway between 1e20 and the next extended,
+            // 1e20 + 8, and ties to the even 1e20; each further 1 is lost, and taking
+            // the centre off leaves 0 (the eight neighbours alone would sum to 8).
+            {"ones round a large centre", {{1, 1, 1}, {1, 1e20, 1}, {1, 1, 1}}, 0.0L},
+            // 2^64 + 0.5 rounds to 2^64 (the extended step there is 2), - 1 gives
+            // 2^64 - 1 exactly, and - 0.5 ties to the even 2^64 - 2; an eighth of that.
+            // The neighbours alone sum to 2^64 - 1, column by column to 2^64.
+            {"mixed magnitudes", {{0x1p64, 0, 0}, {0, 0.5, 0}, {-1, 0, 0}}, 0x1p61L - 0.25L},
+        }),
+        // Inside the grid, and on its corner, where the neighbourhood wraps.
+        ::testing::Values(std::pair{2, 2}, std::pair{0, 0})));
 
 // Deposit: the default geometry with one agent at (10, 10), and a 40 x 40 grid.
 struct TDepositCase {

@@ -1,6 +1,13 @@
 // The world's setup, teardown and step cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <utility>
+#include <vector>
+
 #include "Errors.h"
 #include "TestHost.h"
 
@@ -125,6 +132,27 @@ TEST(SetupTest, ABadOrNonPositiveAgentCountGivesAWorldWithoutAgents) {
   }
 }
 
+// A wide and a tall grid: each axis has its own count, for placing and for moving.
+TEST(SetupTest, AgentsStandInsideAGridThatIsNotSquare) {
+  for (const auto& [width, height] : {std::pair{404, 120}, std::pair{120, 404}}) {
+    TWorldFixture f;
+    f.Host.PanelWidth = width;
+    f.Host.PanelHeight = height;
+    f.Host.EditAnzAg = "50";
+    f.World.SetupWorld();
+    ASSERT_NE(f.World.Cols, f.World.Rows);
+    for (int step = 0; step <= 5; ++step) {
+      if (step > 0) f.World.SimStep();
+      for (const TAgent& agent : f.World.Agents) {
+        ASSERT_TRUE(agent.GridX >= 0 && agent.GridX < f.World.Cols && agent.GridY >= 0 &&
+                    agent.GridY < f.World.Rows)
+            << "agent at " << agent.GridX << "," << agent.GridY << " on " << f.World.Cols
+            << "x" << f.World.Rows << " after " << step << " steps";
+      }
+    }
+  }
+}
+
 TEST(SetupTest, ACellSizeThatDoesNotConvertLeavesNoWorld) {
   TWorldFixture f;
   f.World.SetupWorld();
@@ -198,6 +226,19 @@ struct TFailureCase {
   bool Diffused, Deposited, Rendered;
 };
 
+std::vector<std::uint32_t> PixelsOf(const TRasterLayer& layer) {
+  return {layer.Bits(), layer.Bits() + static_cast<std::ptrdiff_t>(layer.Width()) * layer.Height()};
+}
+
+// The agent layer as a render paints it: white, with every agent where it stands.
+std::vector<std::uint32_t> AgentsPainted(const TWorld& world) {
+  TRasterLayer layer(404, 404);
+  for (const TAgent& agent : world.Agents) agent.Draw(layer);
+  return PixelsOf(layer);
+}
+
+void PrintTo(const TFailureCase& c, std::ostream* out) { *out << c.Name; }
+
 class StepFailureTest : public ::testing::TestWithParam<TFailureCase> {};
 
 TEST_P(StepFailureTest, StopsAtItsPointAndLeavesTheCounter) {
@@ -209,6 +250,12 @@ TEST_P(StepFailureTest, StopsAtItsPointAndLeavesTheCounter) {
   const double before = f.World.Cells[50][50].Value;
   const int visitedBefore = std::count_if(f.World.Cells.Flat().begin(), f.World.Cells.Flat().end(),
                                           [](const TCell& cell) { return cell.Visited == 1; });
+  // The first step left its increments in the buffer and painted the agents where
+  // they stood before they moved.
+  const std::vector<Extended> incrementsBefore = f.World.Limbo.Flat();
+  const TRasterLayer& agentLayer = *f.Host.Layers[1];
+  const std::vector<std::uint32_t> agentPixelsBefore = PixelsOf(agentLayer);
+  ASSERT_NE(agentPixelsBefore, AgentsPainted(f.World));
   c.Break(f.Host);
   try {
     f.World.SimStep();
@@ -222,6 +269,8 @@ TEST_P(StepFailureTest, StopsAtItsPointAndLeavesTheCounter) {
     EXPECT_EQ(f.World.Agents[i].GridX, agents[i].GridX);
     EXPECT_EQ(f.World.Agents[i].GridY, agents[i].GridY);
   }
+  // Only Diffuse writes the buffer.
+  EXPECT_EQ(f.World.Limbo.Flat() != incrementsBefore, c.Diffused);
   const int visitedAfter = std::count_if(f.World.Cells.Flat().begin(), f.World.Cells.Flat().end(),
                                          [](const TCell& cell) { return cell.Visited == 1; });
   EXPECT_EQ(visitedAfter > visitedBefore, c.Deposited);
@@ -229,28 +278,27 @@ TEST_P(StepFailureTest, StopsAtItsPointAndLeavesTheCounter) {
   if (!c.Diffused) {
     EXPECT_EQ(after, before);
   }
-  // The agent layer is wiped only by a render.
-  const TRasterLayer& agentLayer = *f.Host.Layers[1];
-  bool anyAgentPixel = false;
-  for (int i = 0; i < 404 * 404; ++i) anyAgentPixel |= agentLayer.Bits()[i] != 0xFFFFFFFFu;
-  EXPECT_EQ(anyAgentPixel, c.Rendered);
+  // A render paints the agents where they stand now; without one the layer keeps
+  // the first step's picture.
+  EXPECT_EQ(PixelsOf(agentLayer) == AgentsPainted(f.World), c.Rendered);
+  EXPECT_EQ(PixelsOf(agentLayer) == agentPixelsBefore, !c.Rendered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StepFailureTest,
     ::testing::ValuesIn(std::vector<TFailureCase>{
         {"diffusion text", [](test::TTestHost& h) { h.EDiffuse = "0,04"; },
-         "'0,04' is not a valid floating point value", false, false, true},
+         "'0,04' is not a valid floating point value", false, false, false},
         {"scaling text", [](test::TTestHost& h) { h.EDScale = "abc"; },
-         "'abc' is not a valid floating point value", true, false, true},
+         "'abc' is not a valid floating point value", true, false, false},
         {"negative scaling", [](test::TTestHost& h) { h.EDScale = "-1"; },
-         "Invalid floating point operation", true, true, true},
+         "Invalid floating point operation", true, true, false},
         {"noise text", [](test::TTestHost& h) { h.ENoise = "x"; },
          "'x' is not a valid floating point value", true, true, true},
         {"noise beyond double", [](test::TTestHost& h) { h.ENoise = "1e400"; },
          "Floating point overflow", true, true, true},
         {"diffusion overflow", [](test::TTestHost& h) { h.EDiffuse = "1e308"; },
-         "Floating point overflow", true, false, true},
+         "Floating point overflow", true, false, false},
     }));
 
 }  // namespace

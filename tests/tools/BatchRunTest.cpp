@@ -1,11 +1,13 @@
 // trevolin-batch's runs, in-process: the record and the pictures against a world
-// stepped beside it, repeatable runs, failed steps and files, the progress bar.
+// stepped beside it, the options against the controls they stand for, repeatable
+// runs, failed steps and files, the progress bar and the speed it reports.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "BatchTestSupport.h"
 #include "RandomGenerator.h"
 #include "RasterLayer.h"
+#include "TestHost.h"
 #include "World.h"
 
 namespace trevolin {
@@ -28,6 +31,14 @@ using test::Lines;
 using test::ReadFile;
 using test::RunBatch;
 using test::TRunResult;
+
+// The picture the run writes of world after the step just done.
+std::vector<std::uint32_t> PictureOf(const TWorld& world) {
+  std::vector<std::uint32_t> composed;
+  ComposeLayers(dynamic_cast<const TRasterLayer&>(*world.CellLayer),
+                dynamic_cast<const TRasterLayer&>(*world.AgentLayer), composed);
+  return composed;
+}
 
 // The world a run of args steps through, built beside it from the same options.
 class TReferenceWorld {
@@ -40,14 +51,6 @@ class TReferenceWorld {
     World.SetupWorld();
   }
   TWorld World{Host, Random};
-
-  // The picture the run writes after the step just done.
-  std::vector<std::uint32_t> Picture() const {
-    std::vector<std::uint32_t> composed;
-    ComposeLayers(dynamic_cast<const TRasterLayer&>(*World.CellLayer),
-                  dynamic_cast<const TRasterLayer&>(*World.AgentLayer), composed);
-    return composed;
-  }
 };
 
 std::vector<std::string> Fields(const std::string& line) {
@@ -145,7 +148,7 @@ TEST_F(BatchRunTest, ThePictureIsTheComposedLayersEnlargedWithoutSmoothing) {
   ASSERT_EQ(RunBatch(With(args, {"--png", In("three.png"), "--scale", "3"})).Status, 0);
   TReferenceWorld reference(args);
   for (int step = 0; step < 5; ++step) reference.World.SimStep();
-  const std::vector<std::uint32_t> picture = reference.Picture();
+  const std::vector<std::uint32_t> picture = PictureOf(reference.World);
   const QImage one(QString::fromStdString(In("one.png")));
   const QImage three(QString::fromStdString(In("three.png")));
   ASSERT_EQ(one.size(), QSize(60, 40));
@@ -172,6 +175,79 @@ TEST_F(BatchRunTest, FramesComeEveryKStepsNumberedFromOne) {
   std::sort(frames.begin(), frames.end());
   EXPECT_EQ(frames, (std::vector<std::string>{"frame-000001.png", "frame-000002.png", "frame-000003.png"}));
   EXPECT_EQ(ReadFile(In("film/frame-000002.png")), ReadFile(In("six.png")));
+}
+
+// The pixels of a picture file row by row, as 0xFFRRGGBB.
+std::vector<std::uint32_t> PixelsOfFile(const std::string& path) {
+  const QImage image = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), row, row + image.width());
+  }
+  return pixels;
+}
+
+// Each option of the world answers for its own control: the run's picture against
+// a world whose controls are set directly, every value away from its default and
+// from the others.
+struct TMappingCase {
+  const char* Mode;
+  std::int32_t Threshold, Wiggle;
+};
+
+void PrintTo(const TMappingCase& c, std::ostream* out) { *out << c.Mode; }
+
+class BatchMappingTest : public test::TScratchTest,
+                         public ::testing::WithParamInterface<TMappingCase> {};
+
+TEST_P(BatchMappingTest, EachOptionAnswersForItsOwnControl) {
+  const TMappingCase& c = GetParam();
+  const TRunResult result = RunBatch(
+      {"--size", "63x45", "--cell-size", "3", "--agents", "7", "--threshold",
+       std::to_string(c.Threshold), "--wiggle", std::to_string(c.Wiggle), "--mode", c.Mode,
+       "--diffuse", "0.03", "--noise", "3", "--dscale", "0.002", "--seed", "21", "--steps", "12",
+       "--png", In("end.png")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+
+  test::TTestHost controls;
+  controls.PanelWidth = 63;
+  controls.PanelHeight = 45;
+  controls.EditSize = "3";
+  controls.EditAnzAg = "7";
+  controls.Thresh = c.Threshold;
+  controls.Wiggle = c.Wiggle;
+  controls.Rulette = std::string(c.Mode) == "roulette";
+  controls.Hill = !controls.Rulette;
+  controls.EDiffuse = "0.03";
+  controls.ENoise = "3";
+  controls.EDScale = "0.002";
+  TRandomGenerator random(21);
+  TWorld world(controls, random);
+  world.SetupWorld();
+  for (int step = 0; step < 12; ++step) world.SimStep();
+  EXPECT_TRUE(PixelsOfFile(In("end.png")) == PictureOf(world));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchMappingTest,
+                         ::testing::ValuesIn(std::vector<TMappingCase>{{"roulette", 100, 30},
+                                                                       {"hill", 60, 140}}));
+
+// The figure is the steps over the run's own wall time, which lies within the time
+// the whole call takes; nothing outside the run takes long beside it.
+TEST(BatchSpeedTest, StepsPerSecondAgreeWithTheWallTimeAroundTheRun) {
+  constexpr int kSteps = 300;
+  const auto start = std::chrono::steady_clock::now();
+  const TRunResult result = RunBatch({"--seed", "4", "--steps", std::to_string(kSteps)});
+  const std::chrono::duration<double> call = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const std::string label = "steps per second: ";
+  const std::size_t at = result.Out.find(label);
+  ASSERT_NE(at, std::string::npos) << result.Out;
+  const double reported = std::stod(result.Out.substr(at + label.size()));
+  const double aroundTheCall = kSteps / call.count();
+  EXPECT_GE(reported, aroundTheCall / 2) << result.Out;
+  EXPECT_LE(reported, aroundTheCall * 10) << result.Out;
 }
 
 struct TFailureCase {
