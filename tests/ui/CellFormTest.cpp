@@ -80,6 +80,14 @@ class TCellFormTest : public QObject {
   void startState();
   void captionsFitTheirPlaces();
   void tabKeyVisitsTheControlsInOrder();
+  void barKeysMoveTheWayTheyPoint_data();
+  void barKeysMoveTheWayTheyPoint();
+  void barsMarkTheirFocus_data();
+  void barsMarkTheirFocus();
+  void buttonKeysClick_data();
+  void buttonKeysClick();
+  void toolTipsSayWhatIsSet_data();
+  void toolTipsSayWhatIsSet();
   void oneStepAndStartStop();
   void newSetupWhileRunning();
   void cellSizeIsClampedWhileTyping_data();
@@ -123,10 +131,10 @@ void TCellFormTest::controlsAsStored_data() {
   row("lbl_Steps", "QLabel", "GroupBox2", label(72, 18), "lbl_Steps");
   row("Timer1", "QTimer", "Form1", {}, "");
   row("GroupBox3", "QGroupBox", "Form1", {440, 240, 257, 169}, "interaction parameters");
-  row("TrB_thresh", "QScrollBar", "GroupBox3", {8, 48, 113, 17}, "");
+  row("TrB_thresh", "trevolin::TDegreeBar", "GroupBox3", {8, 48, 113, 17}, "");
   row("Label1", "QLabel", "GroupBox3", label(8, 29), "angle threshold :");
   row("Lbl_B", "QLabel", "GroupBox3", label(90, 29), "157 Grad");
-  row("SB_wiggle", "QScrollBar", "GroupBox3", {136, 48, 113, 17}, "");
+  row("SB_wiggle", "trevolin::TDegreeBar", "GroupBox3", {136, 48, 113, 17}, "");
   row("Label3", "QLabel", "GroupBox3", label(136, 29), "wiggle threshold :");
   row("Lbl_wiggle", "QLabel", "GroupBox3", label(226, 29), "0 Grad");
   row("E_diffuse", "QLineEdit", "GroupBox3", {8, 88, 41, 20}, "0.04");
@@ -222,6 +230,127 @@ void TCellFormTest::tabKeyVisitsTheControlsInOrder() {
   QCOMPARE(visited, QStringList({"B_stop", "B_oneStep", "Edit_anzAg", "Edit_size", "rb_hill",
                                  "TrB_thresh", "SB_wiggle", "E_diffuse", "E_noise", "E_dScale",
                                  "B_setup"}));
+}
+
+void TCellFormTest::barKeysMoveTheWayTheyPoint_data() {
+  QTest::addColumn<QString>("bar");
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("position");
+  struct TKeyCase {
+    const char* Name;
+    int Key;
+    int Start;
+    int Position;
+  };
+  const TKeyCase cases[] = {
+      {"Right", Qt::Key_Right, 157, 158},       {"Down", Qt::Key_Down, 157, 158},
+      {"Left", Qt::Key_Left, 157, 156},         {"Up", Qt::Key_Up, 157, 156},
+      {"PageDown", Qt::Key_PageDown, 157, 162}, {"PageUp", Qt::Key_PageUp, 157, 152},
+      {"Home", Qt::Key_Home, 157, 0},           {"End", Qt::Key_End, 157, 180},
+      {"Right at the end", Qt::Key_Right, 180, 180},
+      {"PageDown near the end", Qt::Key_PageDown, 178, 180},
+      {"Left at the start", Qt::Key_Left, 0, 0},
+      {"PageUp near the start", Qt::Key_PageUp, 3, 0},
+  };
+  for (const char* bar : {"TrB_thresh", "SB_wiggle"}) {
+    for (const TKeyCase& c : cases) {
+      QTest::addRow("%s %s", bar, c.Name) << QString::fromLatin1(bar) << c.Start << c.Key
+                                          << c.Position;
+    }
+  }
+}
+
+void TCellFormTest::barKeysMoveTheWayTheyPoint() {
+  QFETCH(QString, bar);
+  QFETCH(int, start);
+  QFETCH(int, key);
+  QFETCH(int, position);
+  TFormUnderTest f;
+  f.StopTimer();
+  auto* control = f.Form.findChild<QScrollBar*>(bar);
+  const QLabel* caption = control == f.Form.TrB_thresh ? f.Form.Lbl_B : f.Form.Lbl_wiggle;
+  control->setValue(start);
+  QTest::keyClick(control, static_cast<Qt::Key>(key));
+  QCOMPARE(control->value(), position);
+  // The change handler ran as for a move by mouse.
+  QCOMPARE(caption->text(), QStringLiteral("%1 Grad").arg(position));
+}
+
+void TCellFormTest::barsMarkTheirFocus_data() {
+  QTest::addColumn<QString>("bar");
+  QTest::newRow("TrB_thresh") << "TrB_thresh";
+  QTest::newRow("SB_wiggle") << "SB_wiggle";
+}
+
+void TCellFormTest::barsMarkTheirFocus() {
+  QFETCH(QString, bar);
+  TFormUnderTest f;
+  f.StopTimer();
+  f.Form.show();
+  QApplication::setActiveWindow(&f.Form);
+  QVERIFY(QTest::qWaitForWindowActive(&f.Form));
+  auto* control = f.Form.findChild<QScrollBar*>(bar);
+  f.Form.E_noise->setFocus();
+  const QImage unfocused = control->grab().toImage();
+  control->setFocus();
+  QVERIFY(control->hasFocus());
+  QVERIFY(control->grab().toImage() != unfocused);
+}
+
+void TCellFormTest::buttonKeysClick_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("key");
+  for (const char* button : {"B_setup", "B_stop", "B_oneStep"}) {
+    QTest::addRow("%s Return", button) << QString::fromLatin1(button) << int{Qt::Key_Return};
+    QTest::addRow("%s Enter", button) << QString::fromLatin1(button) << int{Qt::Key_Enter};
+    QTest::addRow("%s Space", button) << QString::fromLatin1(button) << int{Qt::Key_Space};
+  }
+}
+
+void TCellFormTest::buttonKeysClick() {
+  QFETCH(QString, button);
+  QFETCH(int, key);
+  TFormUnderTest f;
+  f.StopTimer();
+  f.Form.show();
+  QApplication::setActiveWindow(&f.Form);
+  QVERIFY(QTest::qWaitForWindowActive(&f.Form));
+  auto* control = f.Form.findChild<QPushButton*>(button);
+  control->setFocus();
+  QSignalSpy clicks(control, &QPushButton::clicked);
+  QTest::keyClick(control, static_cast<Qt::Key>(key));
+  QCOMPARE(clicks.count(), 1);
+  QVERIFY(f.Reports.isEmpty());
+}
+
+void TCellFormTest::toolTipsSayWhatIsSet_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("fragment");  // what, its range or unit, and when it is read
+  QTest::newRow("B_setup") << "B_setup" << "number of agents and the cell size";
+  QTest::newRow("B_stop") << "B_stop" << "every millisecond";
+  QTest::newRow("B_oneStep") << "B_oneStep" << "one step";
+  QTest::newRow("Edit_anzAg") << "Edit_anzAg" << "Read at the next \"new Setup\"";
+  QTest::newRow("Edit_size") << "Edit_size" << "in pixels, a whole number 1..10";
+  QTest::newRow("rb_rulette") << "rb_rulette" << "roulette wheel";
+  QTest::newRow("rb_hill") << "rb_hill" << "hill climbing";
+  QTest::newRow("TrB_thresh") << "TrB_thresh"
+                              << "half-width of the sensing sector either side of an agent's "
+                                 "heading, in degrees 0..180. Read at the next step.";
+  QTest::newRow("SB_wiggle") << "SB_wiggle" << "degrees either way, 0..180. Read at the next step.";
+  QTest::newRow("E_diffuse") << "E_diffuse" << "written with '.'; read at the next step.";
+  QTest::newRow("E_noise") << "E_noise" << "written with '.'; read at the next step.";
+  QTest::newRow("E_dScale") << "E_dScale" << "written with '.'; read at the next step.";
+  QTest::newRow("ZeichenPanel") << "ZeichenPanel" << "save or copy the picture";
+}
+
+void TCellFormTest::toolTipsSayWhatIsSet() {
+  QFETCH(QString, control);
+  QFETCH(QString, fragment);
+  TFormUnderTest f;
+  const auto* widget = f.Form.findChild<QWidget*>(control);
+  QVERIFY(widget != nullptr);
+  QVERIFY2(widget->toolTip().contains(fragment), qPrintable(widget->toolTip()));
 }
 
 void TCellFormTest::oneStepAndStartStop() {
