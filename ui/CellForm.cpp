@@ -1,12 +1,12 @@
 #include "CellForm.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "DegreeBar.h"
+#include "GroupBox.h"
 #include "LayerPanel.h"
 #include "NumberConversion.h"
 #include "PanelPicture.h"
@@ -39,9 +40,9 @@ TControl* Create(QWidget* parent, const char* name, int left, int top, int width
   return control;
 }
 
-QGroupBox* CreateFrame(QWidget* parent, const char* name, int left, int top, int width,
+TGroupBox* CreateFrame(QWidget* parent, const char* name, int left, int top, int width,
                        int height, const char* title) {
-  auto* frame = Create<QGroupBox>(parent, name, left, top, width, height);
+  auto* frame = Create<TGroupBox>(parent, name, left, top, width, height);
   frame->setTitle(QString::fromLatin1(title));
   return frame;
 }
@@ -100,6 +101,20 @@ QFont WindowFont() {
 }
 
 QString GradCaption(int position) { return QString::number(position) + QStringLiteral(" Grad"); }
+
+// Widens frame where the font needs it, so that caption, placed for a bar's
+// position in degrees, shows every position whole inside the frame's line.
+void FitDegreeCaption(QGroupBox* frame, const QLabel* caption) {
+  constexpr int kFrameLine = 2;  // the etched line's width
+  int widest = 0;
+  for (int position = 0; position <= kDegreesMax; ++position) {
+    widest = std::max(widest, caption->fontMetrics()
+                                  .boundingRect(0, 0, 2000, 2000, Qt::AlignLeft,
+                                                GradCaption(position))
+                                  .width());
+  }
+  frame->resize(std::max(frame->width(), caption->x() + widest + kFrameLine), frame->height());
+}
 
 // The separator the core parses decimal texts with. A separator outside ASCII
 // cannot be handed to it, so such locales get the point.
@@ -197,6 +212,8 @@ void TForm1::CreateControls() {
   SB_wiggle = CreateDegreeBar(GroupBox3, "SB_wiggle", 136, 0);
   Label3 = CreateLabel(GroupBox3, "Label3", 136, 29, "wiggle threshold :");
   Lbl_wiggle = CreateLabel(GroupBox3, "Lbl_wiggle", 226, 29, "___");
+  // At the stored width, 10 Grad and more would be cut off at the frame.
+  FitDegreeCaption(GroupBox3, Lbl_wiggle);
   E_diffuse = CreateEdit(GroupBox3, "E_diffuse", 88, LocaleDecimal("0,04"));
   Label5 = CreateLabel(GroupBox3, "Label5", 56, 92, ": diffusion strength");
   E_noise = CreateEdit(GroupBox3, "E_noise", 114, LocaleDecimal("4"));

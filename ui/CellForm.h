@@ -10,12 +10,12 @@
 #include <QWidget>
 
 #include "DegreeBar.h"
+#include "GroupBox.h"
 #include "RandomGenerator.h"
 #include "World.h"
 #include "WorldHost.h"
 
 class QAction;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,9 +44,9 @@ class TForm1 : public QWidget, public TWorldHost {
   ~TForm1() override;
 
   TLayerPanel* ZeichenPanel;
-  QGroupBox* RadioGroup1;
+  TGroupBox* RadioGroup1;
   QRadioButton* rb_rulette;
-  QGroupBox* GroupBox1;
+  TGroupBox* GroupBox1;
   QPushButton* B_setup;
   QPushButton* B_stop;
   QPushButton* B_oneStep;
@@ -55,10 +55,10 @@ class TForm1 : public QWidget, public TWorldHost {
   QLineEdit* Edit_size;
   QLabel* Label2;
   QRadioButton* rb_hill;
-  QGroupBox* GroupBox2;
+  TGroupBox* GroupBox2;
   QLabel* lbl_Steps;
   QTimer* Timer1;
-  QGroupBox* GroupBox3;
+  TGroupBox* GroupBox3;
   TDegreeBar* TrB_thresh;
   QLabel* Label1;
   QLabel* Lbl_B;

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QtTest>
 
@@ -62,6 +64,34 @@ QString CaptionOf(const QObject* control) {
 
 QString Message(const char* text) { return QString::fromLatin1(text) + QLatin1Char('.'); }
 
+// The frame as it paints itself, without the controls in it.
+QImage FrameAlone(QWidget* frame) {
+  QImage image(frame->size(), QImage::Format_RGB32);
+  frame->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  return image;
+}
+
+// The first row, from the top, where column x leaves the background colour.
+int FirstMarkedRow(const QImage& image, int x) {
+  int y = 0;
+  while (y < image.height() && image.pixel(x, y) == image.pixel(x, 0)) ++y;
+  return y;
+}
+
+// The rows where two pictures of the same size differ: first and last.
+std::pair<int, int> DifferingRows(const QImage& a, const QImage& b) {
+  int first = a.height();
+  int last = -1;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) == b.pixel(x, y)) continue;
+      first = std::min(first, y);
+      last = y;
+    }
+  }
+  return {first, last};
+}
+
 QColor PanelPixel(const QImage& panel, const QPoint& origin, int x, int y) {
   return panel.pixelColor(origin + QPoint(x, y));
 }
@@ -72,14 +102,23 @@ class TCellFormTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { StyleName = QApplication::style()->name(); }
   void init() { QLocale::setDefault(QLocale::c()); }
-  void cleanup() { QLocale::setDefault(QLocale::c()); }
+  void cleanup() {
+    QLocale::setDefault(QLocale::c());
+    if (QApplication::style()->name() != StyleName) {
+      QApplication::setStyle(QStyleFactory::create(StyleName));
+    }
+  }
 
   void controlsAsStored_data();
   void controlsAsStored();
   void startState();
   void captionsFitTheirPlaces();
   void tabKeyVisitsTheControlsInOrder();
+  void framesHoldTheirControls_data();
+  void framesHoldTheirControls();
+  void wiggleCaptionShowsEveryPosition();
   void barKeysMoveTheWayTheyPoint_data();
   void barKeysMoveTheWayTheyPoint();
   void barsMarkTheirFocus_data();
@@ -102,6 +141,9 @@ class TCellFormTest : public QObject {
   void decimalDefaultsFollowTheLocale();
   void errorReportIsACriticalBox();
   void panelShowsAgentsOverCells();
+
+ private:
+  QString StyleName;  // the application's own, restored after each case
 };
 
 void TCellFormTest::controlsAsStored_data() {
@@ -109,16 +151,17 @@ void TCellFormTest::controlsAsStored_data() {
   QTest::addColumn<QString>("parent");
   QTest::addColumn<QRect>("geometry");  // a label's size follows its caption: width -1
   QTest::addColumn<QString>("caption");
+  QTest::addColumn<bool>("widened");  // the width may grow beyond the stored one
   const auto row = [](const char* name, const char* kind, const char* parent, QRect geometry,
-                      const char* caption) {
+                      const char* caption, bool widened = false) {
     QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(parent) << geometry
-                        << QString::fromLatin1(caption);
+                        << QString::fromLatin1(caption) << widened;
   };
   const auto label = [](int left, int top) { return QRect(left, top, -1, -1); };
   row("ZeichenPanel", "trevolin::TLayerPanel", "Form1", {8, 9, 404, 404}, "");
-  row("RadioGroup1", "QGroupBox", "Form1", {440, 184, 257, 49}, "sniff chemicals with");
+  row("RadioGroup1", "trevolin::TGroupBox", "Form1", {440, 184, 257, 49}, "sniff chemicals with");
   row("rb_rulette", "QRadioButton", "Form1", {448, 208, 81, 17}, "rulette wheel");
-  row("GroupBox1", "QGroupBox", "Form1", {440, 8, 257, 113}, "setup settings");
+  row("GroupBox1", "trevolin::TGroupBox", "Form1", {440, 8, 257, 113}, "setup settings");
   row("B_setup", "QPushButton", "GroupBox1", {6, 16, 75, 25}, "new Setup");
   row("B_stop", "QPushButton", "GroupBox1", {86, 16, 75, 25}, "start / stop");
   row("B_oneStep", "QPushButton", "GroupBox1", {166, 16, 75, 25}, "one step");
@@ -127,10 +170,12 @@ void TCellFormTest::controlsAsStored_data() {
   row("Edit_size", "QLineEdit", "GroupBox1", {8, 80, 41, 20}, "4");
   row("Label2", "QLabel", "GroupBox1", label(54, 84), ": cell size -> number of cells ");
   row("rb_hill", "QRadioButton", "Form1", {576, 208, 81, 17}, "hill climbing");
-  row("GroupBox2", "QGroupBox", "Form1", {440, 136, 257, 41}, "timesteps");
+  row("GroupBox2", "trevolin::TGroupBox", "Form1", {440, 136, 257, 41}, "timesteps");
   row("lbl_Steps", "QLabel", "GroupBox2", label(72, 18), "lbl_Steps");
   row("Timer1", "QTimer", "Form1", {}, "");
-  row("GroupBox3", "QGroupBox", "Form1", {440, 240, 257, 169}, "interaction parameters");
+  // Wide enough for the wiggle caption's widest text.
+  row("GroupBox3", "trevolin::TGroupBox", "Form1", {440, 240, 257, 169}, "interaction parameters",
+      true);
   row("TrB_thresh", "trevolin::TDegreeBar", "GroupBox3", {8, 48, 113, 17}, "");
   row("Label1", "QLabel", "GroupBox3", label(8, 29), "angle threshold :");
   row("Lbl_B", "QLabel", "GroupBox3", label(90, 29), "157 Grad");
@@ -150,6 +195,7 @@ void TCellFormTest::controlsAsStored() {
   QFETCH(QString, parent);
   QFETCH(QRect, geometry);
   QFETCH(QString, caption);
+  QFETCH(bool, widened);
   TFormUnderTest f;
   const auto* control = f.Form.findChild<QObject*>(QString::fromLatin1(QTest::currentDataTag()));
   QVERIFY(control != nullptr);
@@ -159,7 +205,10 @@ void TCellFormTest::controlsAsStored() {
   const auto* widget = qobject_cast<const QWidget*>(control);
   if (widget == nullptr) return;
   QCOMPARE(widget->pos(), geometry.topLeft());
-  if (geometry.width() >= 0) {
+  if (widened) {
+    QCOMPARE(widget->height(), geometry.height());
+    QVERIFY(widget->width() >= geometry.width());
+  } else if (geometry.width() >= 0) {
     QCOMPARE(widget->size(), geometry.size());
   } else {
     QCOMPARE(widget->size(), widget->sizeHint());  // sized to its caption
@@ -230,6 +279,73 @@ void TCellFormTest::tabKeyVisitsTheControlsInOrder() {
   QCOMPARE(visited, QStringList({"B_stop", "B_oneStep", "Edit_anzAg", "Edit_size", "rb_hill",
                                  "TrB_thresh", "SB_wiggle", "E_diffuse", "E_noise", "E_dScale",
                                  "B_setup"}));
+}
+
+void TCellFormTest::framesHoldTheirControls_data() {
+  QTest::addColumn<QString>("style");
+  QTest::addColumn<QString>("frame");
+  for (const char* style : {"Fusion", "Windows"}) {
+    for (const char* frame : {"GroupBox1", "GroupBox2", "RadioGroup1", "GroupBox3"}) {
+      QTest::addRow("%s %s", style, frame) << QString::fromLatin1(style)
+                                           << QString::fromLatin1(frame);
+    }
+  }
+}
+
+void TCellFormTest::framesHoldTheirControls() {
+  QFETCH(QString, style);
+  QFETCH(QString, frame);
+  QApplication::setStyle(QStyleFactory::create(style));
+  TFormUnderTest f;
+  f.StopTimer();
+  // The degree captions at their widest.
+  f.Form.TrB_thresh->setValue(180);
+  f.Form.SB_wiggle->setValue(180);
+  auto* box = f.Form.findChild<QGroupBox*>(frame);
+  const QImage titled = FrameAlone(box);
+  // Right of the caption, the first marked row is the frame's top line.
+  const int line = FirstMarkedRow(titled, box->width() - 10);
+  QVERIFY(line > 0 && line < 10);
+  // The caption lies across that line.
+  const QString title = box->title();
+  box->setTitle(QString());
+  const auto [captionTop, captionBottom] = DifferingRows(titled, FrameAlone(box));
+  box->setTitle(title);
+  QVERIFY2(captionTop <= line && line <= captionBottom,
+           qPrintable(QStringLiteral("caption rows %1..%2, line %3")
+                          .arg(captionTop).arg(captionBottom).arg(line)));
+  // Every control over the frame lies inside its two-pixel etched line.
+  const QRect inside(2, line + 2, box->width() - 4, box->height() - line - 4);
+  int controls = 0;
+  for (QWidget* control : f.Form.findChildren<QWidget*>()) {
+    // Its own controls, and those of the window placed over it (the radio buttons).
+    const bool inBox = control->parentWidget() == box;
+    const QRect place = inBox ? control->geometry() : control->geometry().translated(-box->pos());
+    const bool overBox = control->parentWidget() == &f.Form &&
+                         qobject_cast<QGroupBox*>(control) == nullptr &&
+                         place.intersects(box->rect());
+    if (!inBox && !overBox) continue;
+    ++controls;
+    QVERIFY2(inside.contains(place),
+             qPrintable(QStringLiteral("%1 at (%2, %3) %4 x %5 in %6 x %7 below row %8")
+                            .arg(control->objectName()).arg(place.x()).arg(place.y())
+                            .arg(place.width()).arg(place.height()).arg(box->width())
+                            .arg(box->height()).arg(line)));
+  }
+  QVERIFY(controls >= 1);
+}
+
+void TCellFormTest::wiggleCaptionShowsEveryPosition() {
+  TFormUnderTest f;
+  f.StopTimer();
+  const int frameInside = f.Form.GroupBox3->width() - 2;
+  for (int position = 0; position <= 180; ++position) {
+    f.Form.SB_wiggle->setValue(position);
+    const QRect caption = f.Form.Lbl_wiggle->geometry();
+    QVERIFY2(caption.right() < frameInside && f.Form.Label3->geometry().right() < caption.left(),
+             qPrintable(f.Form.Lbl_wiggle->text()));
+    QCOMPARE(caption.size(), f.Form.Lbl_wiggle->sizeHint());
+  }
 }
 
 void TCellFormTest::barKeysMoveTheWayTheyPoint_data() {
