@@ -175,6 +175,31 @@ TForm1::TForm1(std::optional<std::uint64_t> seed)
 
 TForm1::~TForm1() { FormDestroy(); }
 
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitOuterSize();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FitOuterSize();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitOuterSize();
+}
+
+void TForm1::FitOuterSize() {
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  if (frame == FittedFrame) return;
+  FittedFrame = frame;
+  resize(kWindowWidth - frame.left() - frame.right(), kWindowHeight - frame.top() - frame.bottom());
+}
+
 void TForm1::CreateControls() {
   ZeichenPanel = new TLayerPanel(World, this);
   ZeichenPanel->setObjectName(QStringLiteral("ZeichenPanel"));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include <QMargins>
 #include <QWidget>
 
 #include "DegreeBar.h"
@@ -121,7 +122,17 @@ class TForm1 : public QWidget, public TWorldHost {
   void SetZeichenPanelEnabled(bool enabled) override;
   void SetStepsCaption(const std::string& caption) override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Where a window manager frames the window, sizes the inside so that the
+  // window with its frame is as large as stored; the frame becomes known only
+  // after the window is shown, and only a change of the frame refits.
+  void FitOuterSize();
+
   void CreateControls();
   void SetTabOrder();
   void SetToolTips();
@@ -139,6 +150,7 @@ class TForm1 : public QWidget, public TWorldHost {
 
   TErrorReport ErrorReport;
   TFileNameQuestion FileNameQuestion;
+  QMargins FittedFrame;                  // the frame the inside was last fitted to
   bool ModalOpen = false;                // a report or the save dialog is open: no tick steps
   std::optional<QString> LastTickError;  // what the last tick failed with, until a step completes
 };
