@@ -39,6 +39,13 @@ struct TFormUnderTest {
     Form.B_stop->click();
     QVERIFY(!Form.Timer1->isActive());
   }
+  // Stopped, shown and active, so that keys reach the focused control.
+  void StopAndActivate() {
+    StopTimer();
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+  }
   QLineEdit* Edit(const QString& name) { return Form.findChild<QLineEdit*>(name); }
   // Types into a field as the user does: the keys replace the selected text, and
   // a backspace deletes it.
@@ -266,10 +273,7 @@ void TCellFormTest::captionsFitTheirPlaces() {
 
 void TCellFormTest::tabKeyVisitsTheControlsInOrder() {
   TFormUnderTest f;
-  f.StopTimer();
-  f.Form.show();
-  QApplication::setActiveWindow(&f.Form);
-  QVERIFY(QTest::qWaitForWindowActive(&f.Form));
+  f.StopAndActivate();
   f.Form.B_setup->setFocus();
   QStringList visited;
   for (int i = 0; i < 11; ++i) {
@@ -402,10 +406,7 @@ void TCellFormTest::barsMarkTheirFocus_data() {
 void TCellFormTest::barsMarkTheirFocus() {
   QFETCH(QString, bar);
   TFormUnderTest f;
-  f.StopTimer();
-  f.Form.show();
-  QApplication::setActiveWindow(&f.Form);
-  QVERIFY(QTest::qWaitForWindowActive(&f.Form));
+  f.StopAndActivate();
   auto* control = f.Form.findChild<QScrollBar*>(bar);
   f.Form.E_noise->setFocus();
   const QImage unfocused = control->grab().toImage();
@@ -428,10 +429,7 @@ void TCellFormTest::buttonKeysClick() {
   QFETCH(QString, button);
   QFETCH(int, key);
   TFormUnderTest f;
-  f.StopTimer();
-  f.Form.show();
-  QApplication::setActiveWindow(&f.Form);
-  QVERIFY(QTest::qWaitForWindowActive(&f.Form));
+  f.StopAndActivate();
   auto* control = f.Form.findChild<QPushButton*>(button);
   control->setFocus();
   QSignalSpy clicks(control, &QPushButton::clicked);
