@@ -351,7 +351,8 @@ void TForm1::B_oneStepClick() {
 }
 
 void TForm1::Timer1Timer() {
-  // A report runs its own event loop, in which the timer goes on ticking.
+  // A report or the save dialog runs its own event loop, in which the timer goes
+  // on ticking.
   if (ModalOpen) return;
   const std::optional<QString> error = Attempt([this] { StepWorld(); });
   // The same failure tick after tick is shown once, so the user can mend it.
@@ -404,7 +405,7 @@ void TForm1::SetStepsCaption(const std::string& caption) {
 void TForm1::SavePicture() {
   if (!World.Exists()) return;
   // The picture shown when the user asked, whatever the ticks would do meanwhile.
-  const QImage picture = PanelPicture(RasterOf(World.CellLayer), RasterOf(World.AgentLayer));
+  const QImage picture = ShownPicture();
   const QString suggested = QStringLiteral("trevolin-step-%1.png").arg(World.StepCount);
   QString path;
   {
@@ -417,8 +418,11 @@ void TForm1::SavePicture() {
 
 void TForm1::CopyPicture() {
   if (!World.Exists()) return;
-  QApplication::clipboard()->setImage(
-      PanelPicture(RasterOf(World.CellLayer), RasterOf(World.AgentLayer)));
+  QApplication::clipboard()->setImage(ShownPicture());
+}
+
+QImage TForm1::ShownPicture() const {
+  return PanelPicture(RasterOf(World.CellLayer), RasterOf(World.AgentLayer));
 }
 
 void TForm1::StepWorld() {

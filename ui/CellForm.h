@@ -17,6 +17,7 @@
 #include "WorldHost.h"
 
 class QAction;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -132,6 +133,8 @@ class TForm1 : public QWidget, public TWorldHost {
   // window with its frame is as large as stored; the frame becomes known only
   // after the window is shown, and only a change of the frame refits.
   void FitOuterSize();
+  // The agent layer over the cell layer, as the panel shows them; needs a world.
+  QImage ShownPicture() const;
 
   void CreateControls();
   void SetTabOrder();
