@@ -1,7 +1,7 @@
-// A captioned frame drawn the way the window's original toolkit draws it: the
-// caption sits in the frame's top line, so that controls placed from the top of
-// the box at the toolkit's positions lie inside the frame. Qt's own group boxes
-// put the caption above the frame and the frame's top line lower down.
+// A captioned frame drawn the classic Windows way: the caption sits in the
+// frame's top line, so that controls placed from the top of the box at the
+// window's stored positions lie inside the frame. Qt's Fusion group boxes put
+// the caption above the frame and the frame's top line lower down.
 #pragma once
 
 #include <QGroupBox>
