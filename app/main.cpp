@@ -1,11 +1,39 @@
-// The program's entry: the application, its one window and the event loop.
+// The program's entry: its command line, the application, its one window and the
+// event loop.
 #include <QApplication>
 
+#include <cstdio>
+
 #include "CellForm.h"
+#include "CommandLine.h"
+
+namespace {
+
+QStringList Arguments(int argc, char* argv[]) {
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  return args;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  const QStringList args = Arguments(argc, argv);
+  if (trevolin::AsksForInformation(args)) {
+    // Help and version need no display, so they get an application without one.
+    const QCoreApplication application(argc, argv);
+    std::fputs(qPrintable(trevolin::InformationText(args)), stdout);
+    return 0;
+  }
   QApplication application(argc, argv);
-  trevolin::TForm1 Form1;
+  std::optional<std::uint64_t> seed;
+  try {
+    seed = trevolin::SeedOption(QApplication::arguments());
+  } catch (const trevolin::ECommandLineError& error) {
+    std::fprintf(stderr, "trevolin: %s (see --help)\n", error.what());
+    return 2;
+  }
+  trevolin::TForm1 Form1(seed);
   Form1.show();
   return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's picture of the window: the program at its defaults, a few
-# seconds into its run, on a virtual X display as large as the window.
+# Takes the README's picture of the window: the program at its defaults, seeded
+# so that the trails look alike from one picture to the next, a few seconds into
+# its run, on a virtual X display as large as the window.
 # screenshot.sh [PNG file [build folder]], by default docs/trevolin.png and build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ mkdir -p "$(dirname "$picture")"
 
 # Without a window manager the window has no frame and sits at the top-left.
 xvfb-run --auto-servernum --server-args="-screen 0 734x455x24" bash -c '
-  "$2"/app/trevolin &
+  "$2"/app/trevolin --seed 1 &
   window=$!
   sleep 4
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1"

@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core fonts-dejavu-extra x11-apps netpbm
+  xvfb xauth openbox libxcb1-dev fonts-dejavu-core fonts-dejavu-extra x11-apps netpbm
   clang-14 libclang-rt-14-dev
 )
 

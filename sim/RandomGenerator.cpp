@@ -1,5 +1,6 @@
 #include "RandomGenerator.h"
 
+#include <charconv>
 #include <chrono>
 
 namespace trevolin {
@@ -63,6 +64,14 @@ std::int32_t TRandomGenerator::Random(std::int32_t n) {
 
 double TRandomGenerator::RandomReal() {
   return static_cast<double>(Next() >> 11) * 0x1.0p-53;
+}
+
+std::optional<std::uint64_t> SeedFromText(const std::string& text) {
+  std::uint64_t seed = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return seed;
 }
 
 }  // namespace trevolin

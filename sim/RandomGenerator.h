@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace trevolin {
 
@@ -46,5 +47,9 @@ class TRandomGenerator : public TRandomSource {
   std::uint64_t CurrentSeed = 0;
   std::uint64_t State[4] = {};
 };
+
+// A seed written as text: decimal digits only, 0..18446744073709551615; nothing
+// for any other text.
+std::optional<std::uint64_t> SeedFromText(const std::string& text);
 
 }  // namespace trevolin

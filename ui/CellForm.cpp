@@ -1,8 +1,12 @@
 #include "CellForm.h"
 
+#include <algorithm>
 #include <exception>
 
-#include <QGroupBox>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -10,11 +14,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QTimer>
 
+#include "DegreeBar.h"
+#include "GroupBox.h"
 #include "LayerPanel.h"
 #include "NumberConversion.h"
+#include "PanelPicture.h"
 #include "RasterLayer.h"
 
 namespace trevolin {
@@ -34,9 +40,9 @@ TControl* Create(QWidget* parent, const char* name, int left, int top, int width
   return control;
 }
 
-QGroupBox* CreateFrame(QWidget* parent, const char* name, int left, int top, int width,
+TGroupBox* CreateFrame(QWidget* parent, const char* name, int left, int top, int width,
                        int height, const char* title) {
-  auto* frame = Create<QGroupBox>(parent, name, left, top, width, height);
+  auto* frame = Create<TGroupBox>(parent, name, left, top, width, height);
   frame->setTitle(QString::fromLatin1(title));
   return frame;
 }
@@ -44,6 +50,9 @@ QGroupBox* CreateFrame(QWidget* parent, const char* name, int left, int top, int
 QPushButton* CreateButton(QWidget* parent, const char* name, int left, const char* caption) {
   auto* button = Create<QPushButton>(parent, name, left, 16, 75, 25);
   button->setText(QString::fromLatin1(caption));
+  // Return and Enter click the focused button, as Space does: outside a dialog
+  // Qt's buttons take Return only when they are auto-default.
+  button->setAutoDefault(true);
   return button;
 }
 
@@ -73,14 +82,12 @@ QLabel* CreateLabel(QWidget* parent, const char* name, int left, int top, const 
 }
 
 // A horizontal bar over whole degrees 0..180.
-QScrollBar* CreateDegreeBar(QWidget* parent, const char* name, int left, int position) {
-  auto* bar = Create<QScrollBar>(parent, name, left, 48, 113, 17);
-  bar->setOrientation(Qt::Horizontal);
+TDegreeBar* CreateDegreeBar(QWidget* parent, const char* name, int left, int position) {
+  auto* bar = Create<TDegreeBar>(parent, name, left, 48, 113, 17);
   bar->setRange(0, kDegreesMax);
   bar->setSingleStep(1);
   bar->setPageStep(5);
   bar->setValue(position);
-  bar->setFocusPolicy(Qt::StrongFocus);  // reachable by the tab key, like the other controls
   return bar;
 }
 
@@ -95,6 +102,20 @@ QFont WindowFont() {
 
 QString GradCaption(int position) { return QString::number(position) + QStringLiteral(" Grad"); }
 
+// Widens frame where the font needs it, so that caption, placed for a bar's
+// position in degrees, shows every position whole inside the frame's line.
+void FitDegreeCaption(QGroupBox* frame, const QLabel* caption) {
+  constexpr int kFrameLine = 2;  // the etched line's width
+  int widest = 0;
+  for (int position = 0; position <= kDegreesMax; ++position) {
+    widest = std::max(widest, caption->fontMetrics()
+                                  .boundingRect(0, 0, 2000, 2000, Qt::AlignLeft,
+                                                GradCaption(position))
+                                  .width());
+  }
+  frame->resize(std::max(frame->width(), caption->x() + widest + kFrameLine), frame->height());
+}
+
 // The separator the core parses decimal texts with. A separator outside ASCII
 // cannot be handed to it, so such locales get the point.
 char LocaleDecimalSeparator() {
@@ -108,8 +129,18 @@ QString LocaleDecimal(const char* commaText) {
                                                 QLatin1Char(LocaleDecimalSeparator()));
 }
 
+const TRasterLayer& RasterOf(const std::unique_ptr<TCanvas>& layer) {
+  return dynamic_cast<const TRasterLayer&>(*layer);
+}
+
 void ZeroWhenEmpty(QLineEdit* edit) {
   if (edit->text().isEmpty()) edit->setText(QStringLiteral("0"));
+}
+
+// The save-file dialog for a PNG picture, opening on the suggested name.
+QString AskPictureFileName(QWidget* parent, const QString& suggested) {
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Save picture"), suggested,
+                                      QStringLiteral("PNG pictures (*.png)"));
 }
 
 // The modal critical message box titled "Trevolin" with an OK button.
@@ -121,8 +152,13 @@ void ShowErrorBox(QWidget* parent, const QString& text) {
 
 }  // namespace
 
-TForm1::TForm1()
-    : World(*this, Random), ErrorReport([this](const QString& text) { ShowErrorBox(this, text); }) {
+TForm1::TForm1(std::optional<std::uint64_t> seed)
+    : Random(seed),
+      World(*this, Random),
+      ErrorReport([this](const QString& text) { ShowErrorBox(this, text); }),
+      FileNameQuestion([this](const QString& suggested) {
+        return AskPictureFileName(this, suggested);
+      }) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Trevolin"));
   move(0, 0);
@@ -130,12 +166,39 @@ TForm1::TForm1()
   setFont(WindowFont());
   CreateControls();
   SetTabOrder();
+  SetToolTips();
+  CreatePictureActions();
   BindHandlers();
   Timer1->start();
   FormCreate();
 }
 
 TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitOuterSize();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FitOuterSize();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitOuterSize();
+}
+
+void TForm1::FitOuterSize() {
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  if (frame == FittedFrame) return;
+  FittedFrame = frame;
+  resize(kWindowWidth - frame.left() - frame.right(), kWindowHeight - frame.top() - frame.bottom());
+}
 
 void TForm1::CreateControls() {
   ZeichenPanel = new TLayerPanel(World, this);
@@ -174,6 +237,8 @@ void TForm1::CreateControls() {
   SB_wiggle = CreateDegreeBar(GroupBox3, "SB_wiggle", 136, 0);
   Label3 = CreateLabel(GroupBox3, "Label3", 136, 29, "wiggle threshold :");
   Lbl_wiggle = CreateLabel(GroupBox3, "Lbl_wiggle", 226, 29, "___");
+  // At the stored width, 10 Grad and more would be cut off at the frame.
+  FitDegreeCaption(GroupBox3, Lbl_wiggle);
   E_diffuse = CreateEdit(GroupBox3, "E_diffuse", 88, LocaleDecimal("0,04"));
   Label5 = CreateLabel(GroupBox3, "Label5", 56, 92, ": diffusion strength");
   E_noise = CreateEdit(GroupBox3, "E_noise", 114, LocaleDecimal("4"));
@@ -186,6 +251,56 @@ void TForm1::SetTabOrder() {
   QWidget* const chain[] = {rb_rulette, B_setup,    B_stop,    B_oneStep, Edit_anzAg, Edit_size,
                             rb_hill,    TrB_thresh, SB_wiggle, E_diffuse, E_noise,    E_dScale};
   for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TForm1::SetToolTips() {
+  const QString decimal = QStringLiteral(" A decimal number written with '%1'; read at the next step.")
+                              .arg(QLatin1Char(LocaleDecimalSeparator()));
+  const std::pair<QWidget*, QString> tips[] = {
+      {B_setup, QStringLiteral("Builds a new world from the number of agents and the cell size. A "
+                               "running run goes on with the new world.")},
+      {B_stop, QStringLiteral("Stops the run, or starts it again: a step every millisecond.")},
+      {B_oneStep, QStringLiteral("Runs one step, whether the run is going or stopped.")},
+      {Edit_anzAg, QStringLiteral("Number of agents, a whole number; 0 or less gives a world "
+                                  "without agents. Read at the next \"new Setup\".")},
+      {Edit_size, QStringLiteral("Edge of a cell in pixels, a whole number 1..10; the panel holds "
+                                 "404 / cell size cells a side. Read at the next \"new Setup\".")},
+      {rb_rulette, QStringLiteral("Steering by a roulette wheel: each agent steps towards a sensed "
+                                  "cell drawn in proportion to its share. Not selectable.")},
+      {rb_hill, QStringLiteral("Steering by hill climbing: each agent steps towards the sensed cell "
+                               "with the largest share of the field.")},
+      {TrB_thresh, QStringLiteral("Angle threshold: the half-width of the sensing sector either "
+                                  "side of an agent's heading, in degrees 0..180. Read at the next "
+                                  "step.")},
+      {SB_wiggle, QStringLiteral("Wiggle threshold: after steering, each agent turns its heading by "
+                                 "a random angle of up to this many degrees either way, 0..180. "
+                                 "Read at the next step.")},
+      {E_diffuse, QStringLiteral("Diffusion strength: every step each cell gains this times the "
+                                 "mean of its eight neighbours; no unit, any value.") +
+                      decimal},
+      {E_noise, QStringLiteral("Noise strength: each sensed value is off by a random amount of up to "
+                               "half this either way; no unit, any value.") +
+                    decimal},
+      {E_dScale, QStringLiteral("Distance scaling: every step each cell grows, for every agent, by "
+                                "the square root of its pixel distance to the agent times this; no "
+                                "unit, 0 or more.") +
+                     decimal},
+  };
+  for (const auto& [control, tip] : tips) control->setToolTip(tip);
+}
+
+void TForm1::CreatePictureActions() {
+  SavePictureAction = new QAction(QStringLiteral("Save picture..."), ZeichenPanel);
+  SavePictureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  SavePictureAction->setShortcutContext(Qt::WindowShortcut);
+  CopyPictureAction = new QAction(QStringLiteral("Copy picture"), ZeichenPanel);
+  ZeichenPanel->addAction(SavePictureAction);
+  ZeichenPanel->addAction(CopyPictureAction);
+  ZeichenPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
+  ZeichenPanel->setToolTip(
+      QStringLiteral("The field and the agents. Right-click to save or copy the picture."));
+  connect(SavePictureAction, &QAction::triggered, this, &TForm1::SavePicture);
+  connect(CopyPictureAction, &QAction::triggered, this, &TForm1::CopyPicture);
 }
 
 void TForm1::BindHandlers() {
@@ -236,8 +351,9 @@ void TForm1::B_oneStepClick() {
 }
 
 void TForm1::Timer1Timer() {
-  // A report runs its own event loop, in which the timer goes on ticking.
-  if (Reporting) return;
+  // A report or the save dialog runs its own event loop, in which the timer goes
+  // on ticking.
+  if (ModalOpen) return;
   const std::optional<QString> error = Attempt([this] { StepWorld(); });
   // The same failure tick after tick is shown once, so the user can mend it.
   if (!error || error == LastTickError) return;
@@ -286,6 +402,29 @@ void TForm1::SetStepsCaption(const std::string& caption) {
   SetCaption(lbl_Steps, QString::fromStdString(caption));
 }
 
+void TForm1::SavePicture() {
+  if (!World.Exists()) return;
+  // The picture shown when the user asked, whatever the ticks would do meanwhile.
+  const QImage picture = ShownPicture();
+  const QString suggested = QStringLiteral("trevolin-step-%1.png").arg(World.StepCount);
+  QString path;
+  {
+    const QScopedValueRollback<bool> modal(ModalOpen, true);
+    path = FileNameQuestion(suggested);
+  }
+  if (path.isEmpty()) return;
+  ReportFailure([&] { WritePng(picture, path.toStdString()); });
+}
+
+void TForm1::CopyPicture() {
+  if (!World.Exists()) return;
+  QApplication::clipboard()->setImage(ShownPicture());
+}
+
+QImage TForm1::ShownPicture() const {
+  return PanelPicture(RasterOf(World.CellLayer), RasterOf(World.AgentLayer));
+}
+
 void TForm1::StepWorld() {
   if (!World.Exists()) return;
   // Marked before the step, so that what a failing step painted shows as well.
@@ -308,7 +447,7 @@ void TForm1::ReportFailure(const std::function<void()>& operation) {
 }
 
 void TForm1::Report(const QString& message) {
-  const QScopedValueRollback<bool> reporting(Reporting, true);
+  const QScopedValueRollback<bool> modal(ModalOpen, true);
   ErrorReport(message + QLatin1Char('.'));
 }
 

@@ -3,21 +3,25 @@
 // holds the world and answers the world's parameter reads from its controls.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
+#include <QMargins>
 #include <QWidget>
 
+#include "DegreeBar.h"
+#include "GroupBox.h"
 #include "RandomGenerator.h"
 #include "World.h"
 #include "WorldHost.h"
 
-class QGroupBox;
+class QAction;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollBar;
 class QTimer;
 
 namespace trevolin {
@@ -28,17 +32,23 @@ class TLayerPanel;
 // stop. The window's own is a modal critical message box titled "Trevolin".
 using TErrorReport = std::function<void(const QString& text)>;
 
+// Asks for the file to save the panel's picture in, suggesting a name; empty
+// when the user cancels. The window's own is a save-file dialog.
+using TFileNameQuestion = std::function<QString(const QString& suggested)>;
+
 class TForm1 : public QWidget, public TWorldHost {
   Q_OBJECT
 
  public:
-  TForm1();
+  // With a seed every setup starts that seed's random sequence, so that a run
+  // can be repeated; without one every setup takes a new seed from the clock.
+  explicit TForm1(std::optional<std::uint64_t> seed = std::nullopt);
   ~TForm1() override;
 
   TLayerPanel* ZeichenPanel;
-  QGroupBox* RadioGroup1;
+  TGroupBox* RadioGroup1;
   QRadioButton* rb_rulette;
-  QGroupBox* GroupBox1;
+  TGroupBox* GroupBox1;
   QPushButton* B_setup;
   QPushButton* B_stop;
   QPushButton* B_oneStep;
@@ -47,14 +57,14 @@ class TForm1 : public QWidget, public TWorldHost {
   QLineEdit* Edit_size;
   QLabel* Label2;
   QRadioButton* rb_hill;
-  QGroupBox* GroupBox2;
+  TGroupBox* GroupBox2;
   QLabel* lbl_Steps;
   QTimer* Timer1;
-  QGroupBox* GroupBox3;
-  QScrollBar* TrB_thresh;
+  TGroupBox* GroupBox3;
+  TDegreeBar* TrB_thresh;
   QLabel* Label1;
   QLabel* Lbl_B;
-  QScrollBar* SB_wiggle;
+  TDegreeBar* SB_wiggle;
   QLabel* Label3;
   QLabel* Lbl_wiggle;
   QLineEdit* E_diffuse;
@@ -65,13 +75,23 @@ class TForm1 : public QWidget, public TWorldHost {
   QLabel* Label4;
 
  private:
-  TRandomGenerator Random;  // reseeded from the clock at every setup
+  TRandomGenerator Random;  // reseeded at every setup
 
  public:
   TWorld World;
 
   // Replaces the message box, for instance by a recorder in tests.
   void SetErrorReport(TErrorReport report) { ErrorReport = std::move(report); }
+  // Replaces the save dialog, for instance by a fixed answer in tests.
+  void SetFileNameQuestion(TFileNameQuestion question) { FileNameQuestion = std::move(question); }
+
+  // The panel's context menu; "Save picture..." also answers Ctrl+S.
+  QAction* SavePictureAction;
+  QAction* CopyPictureAction;
+  // The picture the panel shows, into a PNG file the user names or onto the
+  // clipboard; nothing while there is no world.
+  void SavePicture();
+  void CopyPicture();
 
   void FormCreate();
   void FormDestroy();
@@ -103,9 +123,23 @@ class TForm1 : public QWidget, public TWorldHost {
   void SetZeichenPanelEnabled(bool enabled) override;
   void SetStepsCaption(const std::string& caption) override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Where a window manager frames the window, sizes the inside so that the
+  // window with its frame is as large as stored; the frame becomes known only
+  // after the window is shown, and only a change of the frame refits.
+  void FitOuterSize();
+  // The agent layer over the cell layer, as the panel shows them; needs a world.
+  QImage ShownPicture() const;
+
   void CreateControls();
   void SetTabOrder();
+  void SetToolTips();
+  void CreatePictureActions();
   void BindHandlers();
 
   // One step of the world, if there is one; a completed step forgets the
@@ -118,7 +152,9 @@ class TForm1 : public QWidget, public TWorldHost {
   void Report(const QString& message);
 
   TErrorReport ErrorReport;
-  bool Reporting = false;                // a report is being shown
+  TFileNameQuestion FileNameQuestion;
+  QMargins FittedFrame;                  // the frame the inside was last fitted to
+  bool ModalOpen = false;                // a report or the save dialog is open: no tick steps
   std::optional<QString> LastTickError;  // what the last tick failed with, until a step completes
 };
 

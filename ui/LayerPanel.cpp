@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "PanelPicture.h"
 #include "RasterLayer.h"
 #include "World.h"
 
@@ -22,9 +23,7 @@ void TLayerPanel::paintEvent(QPaintEvent* event) {
   const auto* agents = dynamic_cast<const TRasterLayer*>(World.AgentLayer.get());
   if (cells == nullptr || agents == nullptr) return;
   ComposeLayers(*cells, *agents, Composed);
-  const QImage picture(reinterpret_cast<const uchar*>(Composed.data()), cells->Width(),
-                       cells->Height(), static_cast<qsizetype>(cells->Width()) * 4,
-                       QImage::Format_RGB32);
+  const QImage picture = PictureView(Composed, cells->Width(), cells->Height());
   QPainter painter(this);
   painter.setClipRect(contentsRect());
   painter.drawImage(contentsRect().topLeft(), picture);

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QtTest>
 
@@ -36,6 +38,13 @@ struct TFormUnderTest {
   void StopTimer() {
     Form.B_stop->click();
     QVERIFY(!Form.Timer1->isActive());
+  }
+  // Stopped, shown and active, so that keys reach the focused control.
+  void StopAndActivate() {
+    StopTimer();
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
   }
   QLineEdit* Edit(const QString& name) { return Form.findChild<QLineEdit*>(name); }
   // Types into a field as the user does: the keys replace the selected text, and
@@ -62,6 +71,34 @@ QString CaptionOf(const QObject* control) {
 
 QString Message(const char* text) { return QString::fromLatin1(text) + QLatin1Char('.'); }
 
+// The frame as it paints itself, without the controls in it.
+QImage FrameAlone(QWidget* frame) {
+  QImage image(frame->size(), QImage::Format_RGB32);
+  frame->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  return image;
+}
+
+// The first row, from the top, where column x leaves the background colour.
+int FirstMarkedRow(const QImage& image, int x) {
+  int y = 0;
+  while (y < image.height() && image.pixel(x, y) == image.pixel(x, 0)) ++y;
+  return y;
+}
+
+// The rows where two pictures of the same size differ: first and last.
+std::pair<int, int> DifferingRows(const QImage& a, const QImage& b) {
+  int first = a.height();
+  int last = -1;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) == b.pixel(x, y)) continue;
+      first = std::min(first, y);
+      last = y;
+    }
+  }
+  return {first, last};
+}
+
 QColor PanelPixel(const QImage& panel, const QPoint& origin, int x, int y) {
   return panel.pixelColor(origin + QPoint(x, y));
 }
@@ -72,14 +109,31 @@ class TCellFormTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { StyleName = QApplication::style()->name(); }
   void init() { QLocale::setDefault(QLocale::c()); }
-  void cleanup() { QLocale::setDefault(QLocale::c()); }
+  void cleanup() {
+    QLocale::setDefault(QLocale::c());
+    if (QApplication::style()->name() != StyleName) {
+      QApplication::setStyle(QStyleFactory::create(StyleName));
+    }
+  }
 
   void controlsAsStored_data();
   void controlsAsStored();
   void startState();
   void captionsFitTheirPlaces();
   void tabKeyVisitsTheControlsInOrder();
+  void framesHoldTheirControls_data();
+  void framesHoldTheirControls();
+  void wiggleCaptionShowsEveryPosition();
+  void barKeysMoveTheWayTheyPoint_data();
+  void barKeysMoveTheWayTheyPoint();
+  void barsMarkTheirFocus_data();
+  void barsMarkTheirFocus();
+  void buttonKeysClick_data();
+  void buttonKeysClick();
+  void toolTipsSayWhatIsSet_data();
+  void toolTipsSayWhatIsSet();
   void oneStepAndStartStop();
   void newSetupWhileRunning();
   void cellSizeIsClampedWhileTyping_data();
@@ -94,6 +148,9 @@ class TCellFormTest : public QObject {
   void decimalDefaultsFollowTheLocale();
   void errorReportIsACriticalBox();
   void panelShowsAgentsOverCells();
+
+ private:
+  QString StyleName;  // the application's own, restored after each case
 };
 
 void TCellFormTest::controlsAsStored_data() {
@@ -101,16 +158,17 @@ void TCellFormTest::controlsAsStored_data() {
   QTest::addColumn<QString>("parent");
   QTest::addColumn<QRect>("geometry");  // a label's size follows its caption: width -1
   QTest::addColumn<QString>("caption");
+  QTest::addColumn<bool>("widened");  // the width may grow beyond the stored one
   const auto row = [](const char* name, const char* kind, const char* parent, QRect geometry,
-                      const char* caption) {
+                      const char* caption, bool widened = false) {
     QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(parent) << geometry
-                        << QString::fromLatin1(caption);
+                        << QString::fromLatin1(caption) << widened;
   };
   const auto label = [](int left, int top) { return QRect(left, top, -1, -1); };
   row("ZeichenPanel", "trevolin::TLayerPanel", "Form1", {8, 9, 404, 404}, "");
-  row("RadioGroup1", "QGroupBox", "Form1", {440, 184, 257, 49}, "sniff chemicals with");
+  row("RadioGroup1", "trevolin::TGroupBox", "Form1", {440, 184, 257, 49}, "sniff chemicals with");
   row("rb_rulette", "QRadioButton", "Form1", {448, 208, 81, 17}, "rulette wheel");
-  row("GroupBox1", "QGroupBox", "Form1", {440, 8, 257, 113}, "setup settings");
+  row("GroupBox1", "trevolin::TGroupBox", "Form1", {440, 8, 257, 113}, "setup settings");
   row("B_setup", "QPushButton", "GroupBox1", {6, 16, 75, 25}, "new Setup");
   row("B_stop", "QPushButton", "GroupBox1", {86, 16, 75, 25}, "start / stop");
   row("B_oneStep", "QPushButton", "GroupBox1", {166, 16, 75, 25}, "one step");
@@ -119,14 +177,16 @@ void TCellFormTest::controlsAsStored_data() {
   row("Edit_size", "QLineEdit", "GroupBox1", {8, 80, 41, 20}, "4");
   row("Label2", "QLabel", "GroupBox1", label(54, 84), ": cell size -> number of cells ");
   row("rb_hill", "QRadioButton", "Form1", {576, 208, 81, 17}, "hill climbing");
-  row("GroupBox2", "QGroupBox", "Form1", {440, 136, 257, 41}, "timesteps");
+  row("GroupBox2", "trevolin::TGroupBox", "Form1", {440, 136, 257, 41}, "timesteps");
   row("lbl_Steps", "QLabel", "GroupBox2", label(72, 18), "lbl_Steps");
   row("Timer1", "QTimer", "Form1", {}, "");
-  row("GroupBox3", "QGroupBox", "Form1", {440, 240, 257, 169}, "interaction parameters");
-  row("TrB_thresh", "QScrollBar", "GroupBox3", {8, 48, 113, 17}, "");
+  // Wide enough for the wiggle caption's widest text.
+  row("GroupBox3", "trevolin::TGroupBox", "Form1", {440, 240, 257, 169}, "interaction parameters",
+      true);
+  row("TrB_thresh", "trevolin::TDegreeBar", "GroupBox3", {8, 48, 113, 17}, "");
   row("Label1", "QLabel", "GroupBox3", label(8, 29), "angle threshold :");
   row("Lbl_B", "QLabel", "GroupBox3", label(90, 29), "157 Grad");
-  row("SB_wiggle", "QScrollBar", "GroupBox3", {136, 48, 113, 17}, "");
+  row("SB_wiggle", "trevolin::TDegreeBar", "GroupBox3", {136, 48, 113, 17}, "");
   row("Label3", "QLabel", "GroupBox3", label(136, 29), "wiggle threshold :");
   row("Lbl_wiggle", "QLabel", "GroupBox3", label(226, 29), "0 Grad");
   row("E_diffuse", "QLineEdit", "GroupBox3", {8, 88, 41, 20}, "0.04");
@@ -142,6 +202,7 @@ void TCellFormTest::controlsAsStored() {
   QFETCH(QString, parent);
   QFETCH(QRect, geometry);
   QFETCH(QString, caption);
+  QFETCH(bool, widened);
   TFormUnderTest f;
   const auto* control = f.Form.findChild<QObject*>(QString::fromLatin1(QTest::currentDataTag()));
   QVERIFY(control != nullptr);
@@ -151,7 +212,10 @@ void TCellFormTest::controlsAsStored() {
   const auto* widget = qobject_cast<const QWidget*>(control);
   if (widget == nullptr) return;
   QCOMPARE(widget->pos(), geometry.topLeft());
-  if (geometry.width() >= 0) {
+  if (widened) {
+    QCOMPARE(widget->height(), geometry.height());
+    QVERIFY(widget->width() >= geometry.width());
+  } else if (geometry.width() >= 0) {
     QCOMPARE(widget->size(), geometry.size());
   } else {
     QCOMPARE(widget->size(), widget->sizeHint());  // sized to its caption
@@ -209,10 +273,7 @@ void TCellFormTest::captionsFitTheirPlaces() {
 
 void TCellFormTest::tabKeyVisitsTheControlsInOrder() {
   TFormUnderTest f;
-  f.StopTimer();
-  f.Form.show();
-  QApplication::setActiveWindow(&f.Form);
-  QVERIFY(QTest::qWaitForWindowActive(&f.Form));
+  f.StopAndActivate();
   f.Form.B_setup->setFocus();
   QStringList visited;
   for (int i = 0; i < 11; ++i) {
@@ -222,6 +283,188 @@ void TCellFormTest::tabKeyVisitsTheControlsInOrder() {
   QCOMPARE(visited, QStringList({"B_stop", "B_oneStep", "Edit_anzAg", "Edit_size", "rb_hill",
                                  "TrB_thresh", "SB_wiggle", "E_diffuse", "E_noise", "E_dScale",
                                  "B_setup"}));
+}
+
+void TCellFormTest::framesHoldTheirControls_data() {
+  QTest::addColumn<QString>("style");
+  QTest::addColumn<QString>("frame");
+  for (const char* style : {"Fusion", "Windows"}) {
+    for (const char* frame : {"GroupBox1", "GroupBox2", "RadioGroup1", "GroupBox3"}) {
+      QTest::addRow("%s %s", style, frame) << QString::fromLatin1(style)
+                                           << QString::fromLatin1(frame);
+    }
+  }
+}
+
+void TCellFormTest::framesHoldTheirControls() {
+  QFETCH(QString, style);
+  QFETCH(QString, frame);
+  QApplication::setStyle(QStyleFactory::create(style));
+  TFormUnderTest f;
+  f.StopTimer();
+  // The degree captions at their widest.
+  f.Form.TrB_thresh->setValue(180);
+  f.Form.SB_wiggle->setValue(180);
+  auto* box = f.Form.findChild<QGroupBox*>(frame);
+  const QImage titled = FrameAlone(box);
+  // Right of the caption, the first marked row is the frame's top line.
+  const int line = FirstMarkedRow(titled, box->width() - 10);
+  QVERIFY(line > 0 && line < 10);
+  // The caption lies across that line.
+  const QString title = box->title();
+  box->setTitle(QString());
+  const auto [captionTop, captionBottom] = DifferingRows(titled, FrameAlone(box));
+  box->setTitle(title);
+  QVERIFY2(captionTop <= line && line <= captionBottom,
+           qPrintable(QStringLiteral("caption rows %1..%2, line %3")
+                          .arg(captionTop).arg(captionBottom).arg(line)));
+  // Every control over the frame lies inside its two-pixel etched line.
+  const QRect inside(2, line + 2, box->width() - 4, box->height() - line - 4);
+  int controls = 0;
+  for (QWidget* control : f.Form.findChildren<QWidget*>()) {
+    // Its own controls, and those of the window placed over it (the radio buttons).
+    const bool inBox = control->parentWidget() == box;
+    const QRect place = inBox ? control->geometry() : control->geometry().translated(-box->pos());
+    const bool overBox = control->parentWidget() == &f.Form &&
+                         qobject_cast<QGroupBox*>(control) == nullptr &&
+                         place.intersects(box->rect());
+    if (!inBox && !overBox) continue;
+    ++controls;
+    QVERIFY2(inside.contains(place),
+             qPrintable(QStringLiteral("%1 at (%2, %3) %4 x %5 in %6 x %7 below row %8")
+                            .arg(control->objectName()).arg(place.x()).arg(place.y())
+                            .arg(place.width()).arg(place.height()).arg(box->width())
+                            .arg(box->height()).arg(line)));
+  }
+  QVERIFY(controls >= 1);
+}
+
+void TCellFormTest::wiggleCaptionShowsEveryPosition() {
+  TFormUnderTest f;
+  f.StopTimer();
+  const int frameInside = f.Form.GroupBox3->width() - 2;
+  for (int position = 0; position <= 180; ++position) {
+    f.Form.SB_wiggle->setValue(position);
+    const QRect caption = f.Form.Lbl_wiggle->geometry();
+    QVERIFY2(caption.right() < frameInside && f.Form.Label3->geometry().right() < caption.left(),
+             qPrintable(f.Form.Lbl_wiggle->text()));
+    QCOMPARE(caption.size(), f.Form.Lbl_wiggle->sizeHint());
+  }
+}
+
+void TCellFormTest::barKeysMoveTheWayTheyPoint_data() {
+  QTest::addColumn<QString>("bar");
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("position");
+  struct TKeyCase {
+    const char* Name;
+    int Key;
+    int Start;
+    int Position;
+  };
+  const TKeyCase cases[] = {
+      {"Right", Qt::Key_Right, 157, 158},       {"Down", Qt::Key_Down, 157, 158},
+      {"Left", Qt::Key_Left, 157, 156},         {"Up", Qt::Key_Up, 157, 156},
+      {"PageDown", Qt::Key_PageDown, 157, 162}, {"PageUp", Qt::Key_PageUp, 157, 152},
+      {"Home", Qt::Key_Home, 157, 0},           {"End", Qt::Key_End, 157, 180},
+      {"Right at the end", Qt::Key_Right, 180, 180},
+      {"PageDown near the end", Qt::Key_PageDown, 178, 180},
+      {"Left at the start", Qt::Key_Left, 0, 0},
+      {"PageUp near the start", Qt::Key_PageUp, 3, 0},
+  };
+  for (const char* bar : {"TrB_thresh", "SB_wiggle"}) {
+    for (const TKeyCase& c : cases) {
+      QTest::addRow("%s %s", bar, c.Name) << QString::fromLatin1(bar) << c.Start << c.Key
+                                          << c.Position;
+    }
+  }
+}
+
+void TCellFormTest::barKeysMoveTheWayTheyPoint() {
+  QFETCH(QString, bar);
+  QFETCH(int, start);
+  QFETCH(int, key);
+  QFETCH(int, position);
+  TFormUnderTest f;
+  f.StopTimer();
+  auto* control = f.Form.findChild<QScrollBar*>(bar);
+  const QLabel* caption = control == f.Form.TrB_thresh ? f.Form.Lbl_B : f.Form.Lbl_wiggle;
+  control->setValue(start);
+  QTest::keyClick(control, static_cast<Qt::Key>(key));
+  QCOMPARE(control->value(), position);
+  // The change handler ran as for a move by mouse.
+  QCOMPARE(caption->text(), QStringLiteral("%1 Grad").arg(position));
+}
+
+void TCellFormTest::barsMarkTheirFocus_data() {
+  QTest::addColumn<QString>("bar");
+  QTest::newRow("TrB_thresh") << "TrB_thresh";
+  QTest::newRow("SB_wiggle") << "SB_wiggle";
+}
+
+void TCellFormTest::barsMarkTheirFocus() {
+  QFETCH(QString, bar);
+  TFormUnderTest f;
+  f.StopAndActivate();
+  auto* control = f.Form.findChild<QScrollBar*>(bar);
+  f.Form.E_noise->setFocus();
+  const QImage unfocused = control->grab().toImage();
+  control->setFocus();
+  QVERIFY(control->hasFocus());
+  QVERIFY(control->grab().toImage() != unfocused);
+}
+
+void TCellFormTest::buttonKeysClick_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("key");
+  for (const char* button : {"B_setup", "B_stop", "B_oneStep"}) {
+    QTest::addRow("%s Return", button) << QString::fromLatin1(button) << int{Qt::Key_Return};
+    QTest::addRow("%s Enter", button) << QString::fromLatin1(button) << int{Qt::Key_Enter};
+    QTest::addRow("%s Space", button) << QString::fromLatin1(button) << int{Qt::Key_Space};
+  }
+}
+
+void TCellFormTest::buttonKeysClick() {
+  QFETCH(QString, button);
+  QFETCH(int, key);
+  TFormUnderTest f;
+  f.StopAndActivate();
+  auto* control = f.Form.findChild<QPushButton*>(button);
+  control->setFocus();
+  QSignalSpy clicks(control, &QPushButton::clicked);
+  QTest::keyClick(control, static_cast<Qt::Key>(key));
+  QCOMPARE(clicks.count(), 1);
+  QVERIFY(f.Reports.isEmpty());
+}
+
+void TCellFormTest::toolTipsSayWhatIsSet_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("fragment");  // what, its range or unit, and when it is read
+  QTest::newRow("B_setup") << "B_setup" << "number of agents and the cell size";
+  QTest::newRow("B_stop") << "B_stop" << "every millisecond";
+  QTest::newRow("B_oneStep") << "B_oneStep" << "one step";
+  QTest::newRow("Edit_anzAg") << "Edit_anzAg" << "Read at the next \"new Setup\"";
+  QTest::newRow("Edit_size") << "Edit_size" << "in pixels, a whole number 1..10";
+  QTest::newRow("rb_rulette") << "rb_rulette" << "roulette wheel";
+  QTest::newRow("rb_hill") << "rb_hill" << "hill climbing";
+  QTest::newRow("TrB_thresh") << "TrB_thresh"
+                              << "half-width of the sensing sector either side of an agent's "
+                                 "heading, in degrees 0..180. Read at the next step.";
+  QTest::newRow("SB_wiggle") << "SB_wiggle" << "degrees either way, 0..180. Read at the next step.";
+  QTest::newRow("E_diffuse") << "E_diffuse" << "written with '.'; read at the next step.";
+  QTest::newRow("E_noise") << "E_noise" << "written with '.'; read at the next step.";
+  QTest::newRow("E_dScale") << "E_dScale" << "written with '.'; read at the next step.";
+  QTest::newRow("ZeichenPanel") << "ZeichenPanel" << "save or copy the picture";
+}
+
+void TCellFormTest::toolTipsSayWhatIsSet() {
+  QFETCH(QString, control);
+  QFETCH(QString, fragment);
+  TFormUnderTest f;
+  const auto* widget = f.Form.findChild<QWidget*>(control);
+  QVERIFY(widget != nullptr);
+  QVERIFY2(widget->toolTip().contains(fragment), qPrintable(widget->toolTip()));
 }
 
 void TCellFormTest::oneStepAndStartStop() {

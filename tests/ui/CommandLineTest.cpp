@@ -1,0 +1,151 @@
+// The window program's command line: the seed it reads, and as a program the
+// statuses and texts of --help, --version and bad options.
+#include <QProcess>
+#include <QtTest>
+
+#include "CommandLine.h"
+
+namespace {
+
+struct TProgramRun {
+  int Status = -1;
+  QString Out;
+  QString Err;
+};
+
+// The program with args on the offscreen platform, to its end.
+TProgramRun RunProgram(const QStringList& args) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TREVOLIN_PROGRAM), args);
+  // A window that opens does not end by itself: the runs here must not open one.
+  if (!program.waitForFinished(30000)) {
+    program.kill();
+    program.waitForFinished();
+    return {};
+  }
+  return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+          QString::fromLocal8Bit(program.readAllStandardOutput()),
+          QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+// The lines of text that are not Qt's own notes about the platform.
+QStringList OwnLines(const QString& text) {
+  QStringList lines;
+  for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    if (!line.startsWith(QStringLiteral("QStandardPaths:"))) lines << line;
+  }
+  return lines;
+}
+
+}  // namespace
+
+class TCommandLineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void seedOption_data();
+  void seedOption();
+  void badSeedOption_data();
+  void badSeedOption();
+  void informationOptions_data();
+  void informationOptions();
+  void badOptionsEndTheProgram_data();
+  void badOptionsEndTheProgram();
+};
+
+void TCommandLineTest::seedOption_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<bool>("seeded");
+  QTest::addColumn<quint64>("seed");
+  QTest::newRow("none") << QStringList{"trevolin"} << false << quint64{0};
+  QTest::newRow("--seed 42") << QStringList{"trevolin", "--seed", "42"} << true << quint64{42};
+  QTest::newRow("--seed=0") << QStringList{"trevolin", "--seed=0"} << true << quint64{0};
+  QTest::newRow("largest") << QStringList{"trevolin", "--seed", "18446744073709551615"} << true
+                           << quint64{18446744073709551615ULL};
+}
+
+void TCommandLineTest::seedOption() {
+  QFETCH(QStringList, args);
+  QFETCH(bool, seeded);
+  QFETCH(quint64, seed);
+  const std::optional<std::uint64_t> read = trevolin::SeedOption(args);
+  QCOMPARE(read.has_value(), seeded);
+  if (seeded) QCOMPARE(*read, seed);
+}
+
+void TCommandLineTest::badSeedOption_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("message");
+  const QString range = QStringLiteral("' is not a whole number 0..18446744073709551615");
+  QTest::newRow("letters") << QStringList{"trevolin", "--seed", "x"} << "--seed: 'x" + range;
+  QTest::newRow("negative") << QStringList{"trevolin", "--seed", "-1"} << "--seed: '-1" + range;
+  QTest::newRow("too large") << QStringList{"trevolin", "--seed", "18446744073709551616"}
+                             << "--seed: '18446744073709551616" + range;
+  QTest::newRow("empty") << QStringList{"trevolin", "--seed="} << "--seed: '" + range;
+  QTest::newRow("plus sign") << QStringList{"trevolin", "--seed", "+3"} << "--seed: '+3" + range;
+  QTest::newRow("no value") << QStringList{"trevolin", "--seed"}
+                            << "Missing value after '--seed'.";
+  QTest::newRow("unknown") << QStringList{"trevolin", "--speed", "3"} << "Unknown option 'speed'.";
+  QTest::newRow("argument") << QStringList{"trevolin", "world"} << "unexpected argument 'world'";
+}
+
+void TCommandLineTest::badSeedOption() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, message);
+  try {
+    trevolin::SeedOption(args);
+    QFAIL("no error raised");
+  } catch (const trevolin::ECommandLineError& error) {
+    QCOMPARE(QString::fromStdString(error.what()), message);
+  }
+}
+
+void TCommandLineTest::informationOptions_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("start");  // how the output begins
+  QTest::addColumn<QString>("part");   // and something it must hold
+  QTest::newRow("--help") << QStringList{"--help"} << "Usage: " << "--seed <N>";
+  QTest::newRow("-h") << QStringList{"-h"} << "Usage: " << "--version";
+  QTest::newRow("--version") << QStringList{"--version"} << "trevolin " << "trevolin ";
+  QTest::newRow("-v") << QStringList{"-v"} << "trevolin " << "trevolin ";
+  // Qt's own options around them change nothing.
+  QTest::newRow("with -platform and -style")
+      << QStringList{"-platform", "offscreen", "-style", "fusion", "--help"} << "Usage: "
+      << "--seed <N>";
+}
+
+void TCommandLineTest::informationOptions() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, start);
+  QFETCH(QString, part);
+  const TProgramRun run = RunProgram(args);
+  QCOMPARE(run.Status, 0);
+  QVERIFY2(run.Out.startsWith(start), qPrintable(run.Out));
+  QVERIFY(run.Out.contains(part));
+  QCOMPARE(OwnLines(run.Err), QStringList());
+}
+
+void TCommandLineTest::badOptionsEndTheProgram_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("unknown") << QStringList{"--bogus"}
+                           << "trevolin: Unknown option 'bogus'. (see --help)";
+  QTest::newRow("bad seed, with Qt's options")
+      << QStringList{"-platform", "offscreen", "-style", "fusion", "--seed", "x"}
+      << "trevolin: --seed: 'x' is not a whole number 0..18446744073709551615 (see --help)";
+}
+
+void TCommandLineTest::badOptionsEndTheProgram() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, message);
+  const TProgramRun run = RunProgram(args);
+  QCOMPARE(run.Status, 2);
+  QCOMPARE(OwnLines(run.Err), QStringList{message});
+  QCOMPARE(run.Out, QString());
+}
+
+QTEST_MAIN(TCommandLineTest)
+#include "CommandLineTest.moc"
