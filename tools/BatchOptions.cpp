@@ -16,6 +16,7 @@ constexpr std::int32_t kMaxAgents = 100000;
 constexpr std::int32_t kMinSide = 10;  // one cell of the largest size
 constexpr std::int32_t kMaxSide = 4096;
 constexpr std::int32_t kMaxScale = 16;
+constexpr std::size_t kHelpIndent = 26;
 
 // The whole number in text, in low..high.
 std::int32_t WholeNumber(const std::string& option, const std::string& text, std::int32_t low,
@@ -55,10 +56,11 @@ std::uint64_t Seed(const std::string& text) {
   return seed;
 }
 
-TSniffMode Mode(const std::string& text) {
-  if (text == "hill") return smHillClimb;
-  if (text == "roulette") return smRoulette;
-  throw EBadOption("--mode: '" + text + "' is neither hill nor roulette");
+TSteering Mode(const std::string& text) {
+  if (text == "hill") return TSteering::HillClimb;
+  if (text == "roulette") return TSteering::Roulette;
+  if (text == "random") return TSteering::Random;
+  throw EBadOption("--mode: '" + text + "' is not hill, roulette or random");
 }
 
 void Size(const std::string& text, TBatchParameters& parameters) {
@@ -98,7 +100,9 @@ std::vector<TOption> Options() {
        [](TBatchOptions& o, const std::string& v) {
          o.Parameters.Wiggle = WholeNumber("--wiggle", v, 0, 180);
        }},
-      {"--mode", "hill|roulette", "steering: hill climbing or roulette wheel (hill)",
+      {"--mode", "hill|roulette|random",
+       "steering: hill climbing, roulette wheel, or always a random turn, the\n"
+       "baseline that shows what steering adds (hill)",
        [](TBatchOptions& o, const std::string& v) { o.Parameters.Mode = Mode(v); }},
       {"--diffuse", "X", "diffusion strength (0.04)",
        [](TBatchOptions& o, const std::string& v) { o.Parameters.Diffuse = Decimal("--diffuse", v); }},
@@ -187,8 +191,14 @@ std::string HelpText() {
   for (const TOption& option : Options()) {
     std::string head = std::string("  ") + option.Name;
     if (*option.Argument != '\0') head += std::string(" ") + option.Argument;
-    head.resize(std::max<std::size_t>(head.size() + 1, 26), ' ');
-    text += head + option.Help + "\n";
+    head.resize(std::max<std::size_t>(head.size() + 1, kHelpIndent), ' ');
+    text += head;
+    // A help of several lines keeps to its column.
+    for (const char* c = option.Help; *c != '\0'; ++c) {
+      text += *c;
+      if (*c == '\n') text += std::string(kHelpIndent, ' ');
+    }
+    text += '\n';
   }
   text +=
       "\nCSV columns: step, the step's GlobalMin and GlobalMax, visited_cells and\n"
@@ -197,7 +207,11 @@ std::string HelpText() {
       "that stepped onto an already visited cell).\n"
       "\nPrints the seed, the steps completed, the wall time and the steps per second.\n"
       "Exit status: 0 when every step ran, 1 when a step or a file failed (the\n"
-      "files hold what came before), 2 for a bad option.\n";
+      "files hold what came before), 2 for a bad option, 130 after Ctrl-C (SIGINT)\n"
+      "and 143 after SIGTERM. Either signal lets the step under way finish, then\n"
+      "closes the CSV with every completed step and writes the --png picture of the\n"
+      "last one; a second Ctrl-C ends the program at once. Every picture is written\n"
+      "under a temporary name and renamed into place, so it is whole or absent.\n";
   return text;
 }
 

@@ -1,15 +1,23 @@
-// trevolin-batch as a program: its exit statuses, no display needed, and files
-// identical to those of the same run in another process.
+// trevolin-batch as a program: its exit statuses, no display needed, files
+// identical to those of the same run in another process, files that cannot be
+// written, and runs stopped by a signal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,13 +32,27 @@ using test::RunBatch;
 
 class BatchProgramTest : public test::TScratchTest {
  protected:
-  // Runs the program with args and no display of any kind; its exit status.
-  int RunProgram(const std::string& args) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+  // Runs the program with args and no display of any kind; its exit status. A
+  // limit other than 0 caps the size of every file it writes, in the shell's
+  // blocks, as a file system about to fill up would.
+  int RunProgram(const std::string& args, int fileSizeLimit = 0) {
+    const std::string limit =
+        fileSizeLimit > 0 ? "ulimit -f " + std::to_string(fileSizeLimit) + "; " : "";
+    const std::string command = limit + "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
                                 std::string(TREVOLIN_BATCH_PROGRAM) + "' " + args + " >'" +
                                 In("out.txt") + "' 2>'" + In("err.txt") + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The names in the scratch folder that a file abandoned half-written would have.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".partial-") != std::string::npos) names.push_back(name);
+    }
+    return names;
   }
 };
 
@@ -97,6 +119,127 @@ TEST_F(BatchProgramTest, ADefaultRunEndsWithTheOverflowAndKeepsItsFiles) {
   const QImage picture(QString::fromStdString(In("end.png")));
   EXPECT_EQ(picture.size(), QSize(404, 404));
 }
+
+struct TWriteFailureCase {
+  const char* Name;
+  const char* Args;        // @ stands for the scratch folder
+  int FileSizeLimit;       // in the shell's blocks; 0 for none
+  const char* Path;        // the file that cannot be written
+  const char* Reason;
+  bool AllStepsRan;        // the failure comes after the last step
+  bool Absent;             // the file is not there afterwards
+};
+
+void PrintTo(const TWriteFailureCase& c, std::ostream* out) { *out << c.Name; }
+
+class BatchWriteFailureTest : public BatchProgramTest,
+                              public ::testing::WithParamInterface<TWriteFailureCase> {
+ protected:
+  std::string Resolved(std::string text) const {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;) {
+      text.replace(at, 1, Folder.string() + "/");
+    }
+    return text;
+  }
+};
+
+TEST_P(BatchWriteFailureTest, EndsWithTheMessageAndStatus1AndLeavesNoHalfFile) {
+  const TWriteFailureCase& c = GetParam();
+  ASSERT_EQ(RunProgram(Resolved(c.Args), c.FileSizeLimit), 1);
+  EXPECT_EQ(ReadFile(In("err.txt")), "trevolin-batch: cannot write '" + Resolved(c.Path) +
+                                         "': " + c.Reason + "\n");
+  EXPECT_EQ(ReadFile(In("out.txt")).find("steps completed: 200\n") != std::string::npos,
+            c.AllStepsRan)
+      << ReadFile(In("out.txt"));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>());
+  EXPECT_EQ(!std::filesystem::exists(Resolved(c.Path)), c.Absent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchWriteFailureTest,
+    ::testing::ValuesIn(std::vector<TWriteFailureCase>{
+        {"csv on a full device", "--size 40x40 --steps 200 --csv /dev/full", 0, "/dev/full",
+         "No space left on device", true, false},
+        {"png on a full device", "--size 40x40 --steps 200 --png /dev/full", 0, "/dev/full",
+         "No space left on device", true, false},
+        // Some 11 kB of rows, all held back until the last flush.
+        {"csv filling up in the last flush", "--size 40x40 --steps 200 --seed 3 --csv @run.csv", 4,
+         "@run.csv", "File too large", true, false},
+        // Over 64 kB of rows: a flush on the way fails and stops the run.
+        {"csv filling up during the run", "--size 40x40 --steps 4000 --seed 3 --csv @run.csv", 4,
+         "@run.csv", "File too large", false, false},
+        // A picture is whole or absent.
+        {"png too large for the disk", "--steps 200 --seed 3 --png @end.png", 4, "@end.png",
+         "File too large", true, true},
+    }));
+
+struct TSignalCase {
+  int Signal;
+  int Status;
+};
+
+void PrintTo(const TSignalCase& c, std::ostream* out) { *out << "signal " << c.Signal; }
+
+class BatchSignalTest : public BatchProgramTest,
+                        public ::testing::WithParamInterface<TSignalCase> {
+ protected:
+  // Starts the program on args with its output into out.txt; its process id.
+  pid_t Start(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {TREVOLIN_BATCH_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, In("out.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+  }
+};
+
+// The run is cheap and never overflows, so that it is still running whenever
+// the signal comes; the signal comes once some rows have reached the CSV.
+TEST_P(BatchSignalTest, KeepsTheCompletedStepsWholeAndEndsWithTheSignalsStatus) {
+  const std::vector<std::string> args = {"--size", "40x40", "--agents", "2", "--diffuse", "0",
+                                         "--seed", "9"};
+  std::vector<std::string> endless = args;
+  endless.insert(endless.end(), {"--steps", "2147483647", "--csv", In("run.csv"), "--png",
+                                 In("end.png")});
+  const pid_t pid = Start(endless);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  while (!std::filesystem::exists(In("run.csv")) || std::filesystem::file_size(In("run.csv")) == 0) {
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the run ended by itself";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, GetParam().Signal);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), GetParam().Status);
+
+  const std::vector<std::string> rows = test::Lines(ReadFile(In("run.csv")));
+  ASSERT_GT(rows.size(), 1u);
+  const std::string steps = std::to_string(rows.size() - 1);
+  const std::string out = ReadFile(In("out.txt"));
+  EXPECT_NE(out.find("steps completed: " + steps + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("interrupted after " + steps + " steps\n"), std::string::npos) << out;
+  // The rows and the picture are those of a run of exactly the completed steps.
+  std::vector<std::string> bounded = args;
+  bounded.insert(bounded.end(), {"--steps", steps, "--csv", In("bounded.csv"), "--png",
+                                 In("bounded.png")});
+  ASSERT_EQ(RunBatch(bounded).Status, 0);
+  EXPECT_EQ(ReadFile(In("run.csv")), ReadFile(In("bounded.csv")));
+  EXPECT_EQ(ReadFile(In("end.png")), ReadFile(In("bounded.png")));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchSignalTest,
+                         ::testing::ValuesIn(std::vector<TSignalCase>{{SIGINT, 130},
+                                                                      {SIGTERM, 143}}));
 
 }  // namespace
 }  // namespace trevolin

@@ -229,6 +229,30 @@ TEST_F(BatchRunTest, APictureThatCannotBeWrittenFailsAfterTheSteps) {
   EXPECT_NE(result.Out.find("steps completed: 3\n"), std::string::npos);
 }
 
+struct TSteeringCase {
+  TSteering Mode;
+  bool Roulette;  // the window's radio buttons the host answers for
+  bool Hill;
+};
+
+class BatchSteeringTest : public ::testing::TestWithParam<TSteeringCase> {};
+
+// Random steering is the window with neither button selected.
+TEST_P(BatchSteeringTest, AnswersForTheWindowsRadioButtons) {
+  TBatchParameters parameters;
+  parameters.Mode = GetParam().Mode;
+  const TBatchHost host(parameters);
+  EXPECT_EQ(host.rb_ruletteChecked(), GetParam().Roulette);
+  EXPECT_EQ(host.rb_hillChecked(), GetParam().Hill);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchSteeringTest,
+                         ::testing::ValuesIn(std::vector<TSteeringCase>{
+                             {TSteering::HillClimb, false, true},
+                             {TSteering::Roulette, true, false},
+                             {TSteering::Random, false, false},
+                         }));
+
 TEST(BatchProgressTest, DrawsABarOnlyWhenAsked) {
   const std::vector<std::string> args = {"--size", "40x40", "--steps", "50"};
   const TRunResult shown = RunBatch(args, true);
