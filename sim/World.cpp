@@ -182,16 +182,34 @@ void TWorld::FindExtremes() {
 }
 
 void TWorld::Render() {
-  AgentLayer->SetBrushColor(clWhite);
-  AgentLayer->SetPenColor(clWhite);
-  AgentLayer->Rectangle(0, 0, Host.ZeichenPanelWidth(), Host.ZeichenPanelHeight());
+  if (Painting) ClearAgentLayer();
   // Every cell gets the same extremes, so they share one level scale.
   std::optional<double> scale;
   for (TCell& cell : Cells.Flat()) {
     cell.MaxValue = GlobalMax;
     cell.MinValue = GlobalMin;
-    cell.Draw(*CellLayer, scale);
+    if (Painting) {
+      cell.Draw(*CellLayer, scale);
+    } else {
+      cell.UpdateLevel(scale);
+    }
   }
+  if (Painting) DrawAgents();
+}
+
+void TWorld::PaintWorld() {
+  ClearAgentLayer();
+  for (const TCell& cell : Cells.Flat()) cell.Paint(*CellLayer);
+  DrawAgents();
+}
+
+void TWorld::ClearAgentLayer() {
+  AgentLayer->SetBrushColor(clWhite);
+  AgentLayer->SetPenColor(clWhite);
+  AgentLayer->Rectangle(0, 0, Host.ZeichenPanelWidth(), Host.ZeichenPanelHeight());
+}
+
+void TWorld::DrawAgents() {
   const std::size_t count = Agents.size();
   for (std::size_t i = 0; i < count; ++i) Agents[i].Draw(*AgentLayer);
 }

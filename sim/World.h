@@ -62,6 +62,10 @@ class TWorld {
   std::unique_ptr<TCanvas> AgentLayer;
   TDepositSettings DepositSettings;
   TMoveCounts MoveCounts;  // of the last MoveAgents, complete or not
+  // Whether a step paints the layers. Without painting a step still computes every
+  // level and shifts every value; only the canvas calls are left out, and the
+  // layers keep their last picture until a painted step or PaintWorld.
+  bool Painting = true;
 
   // True from a setup that got past the cell size until the next teardown.
   bool Exists() const { return CellLayer != nullptr; }
@@ -83,7 +87,11 @@ class TWorld {
   // the way DepositSettings says.
   void Deposit();
   void FindExtremes();
+  // Levels every cell from the extremes and, when Painting, paints the layers.
   void Render();
+  // Paints both layers as the world stands now: every cell by its level and visit
+  // mark, every agent where it stands. For a picture after unpainted steps.
+  void PaintWorld();
   void MoveAgents();
   // Samples the sector ahead of agent index with noise.
   void Sense(std::int32_t index);
@@ -104,6 +112,8 @@ class TWorld {
   // How many threads the deposit's rows are worth: 1 up to DepositSettings.Cores.
   std::int32_t DepositBands() const;
   double ReadDecimal(const std::string& text) const;
+  void ClearAgentLayer();
+  void DrawAgents();
 
   TWorldHost& Host;
   TRandomSource& Random;

@@ -55,6 +55,15 @@ void TCell::Draw(TCanvas& canvas) {
 void TCell::Draw(TCanvas& canvas, std::optional<double>& sharedScale) {
   canvas.SetPenWidth(0);
   UpdateLevel(sharedScale);
+  PaintSquare(canvas);
+}
+
+void TCell::Paint(TCanvas& canvas) const {
+  canvas.SetPenWidth(0);
+  PaintSquare(canvas);
+}
+
+void TCell::PaintSquare(TCanvas& canvas) const {
   const TColor grey = kGreys[static_cast<std::uint8_t>(Level)];
   canvas.SetPenColor(grey);
   canvas.SetBrushColor(grey);

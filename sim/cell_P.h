@@ -37,12 +37,17 @@ class TCell {
   // scale 255 / (MaxValue - MinValue): the first cell works it out into
   // sharedScale, raising any error of it there, and the others take it from there.
   void UpdateLevel(std::optional<double>& sharedScale);
-  // UpdateLevel, then paints the cell's square: grey by Level, lime once visited.
+  // UpdateLevel, then Paint.
   void Draw(TCanvas& canvas);
   // Draw with the UpdateLevel of a pass that shares its scale.
   void Draw(TCanvas& canvas, std::optional<double>& sharedScale);
+  // Paints the cell's square as it stands: grey by Level, lime once visited.
+  void Paint(TCanvas& canvas) const;
 
  private:
+  // The square in its colours, with the pen width already set.
+  void PaintSquare(TCanvas& canvas) const;
+
   std::int32_t FPositionX;
   std::int32_t FPositionY;
   std::int32_t FSize;
