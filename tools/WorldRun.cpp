@@ -44,6 +44,7 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
   try {
     if (InterruptSignal() == 0) World.SetupWorld();
     while (World.StepCount < Options.Steps && InterruptSignal() == 0) {
+      World.Painting = PicturesStep(World.StepCount + 1);
       World.SimStep();
       outcome.Last = StepNumbers(World);
       outcome.RandomTurns += outcome.Last.Moves.RandomTurns;
@@ -60,7 +61,16 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
 
 void TWorldRun::Finish() {
   if (Csv) Csv->Close();
-  if (!Options.PngFile.empty() && World.Exists()) WritePicture(Options.PngFile);
+  if (Options.PngFile.empty() || !World.Exists()) return;
+  // A run that ended early, by a failure or a signal, may have left its last step
+  // unpainted: the world paints itself as it stands.
+  if (!World.Painting) World.PaintWorld();
+  WritePicture(Options.PngFile);
+}
+
+bool TWorldRun::PicturesStep(std::int32_t step) const {
+  const bool last = step == Options.Steps && !Options.PngFile.empty();
+  return last || (!Options.FramesDir.empty() && step % Options.Every == 0);
 }
 
 void TWorldRun::RecordStep(const TStepNumbers& numbers) {

@@ -45,6 +45,8 @@ class TWorldRun {
   void Finish();
 
  private:
+  // Whether step is pictured: only those steps are painted.
+  bool PicturesStep(std::int32_t step) const;
   void RecordStep(const TStepNumbers& numbers);
   void WritePicture(const std::string& path);
 

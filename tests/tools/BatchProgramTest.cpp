@@ -227,13 +227,23 @@ TEST_P(BatchSignalTest, KeepsTheCompletedStepsWholeAndEndsWithTheSignalsStatus) 
   const std::string out = ReadFile(In("out.txt"));
   EXPECT_NE(out.find("steps completed: " + steps + "\n"), std::string::npos) << out;
   EXPECT_NE(out.find("interrupted after " + steps + " steps\n"), std::string::npos) << out;
-  // The rows and the picture are those of a run of exactly the completed steps.
+  // The rows are those of a run of exactly the completed steps.
   std::vector<std::string> bounded = args;
-  bounded.insert(bounded.end(), {"--steps", steps, "--csv", In("bounded.csv"), "--png",
-                                 In("bounded.png")});
+  bounded.insert(bounded.end(), {"--steps", steps, "--csv", In("bounded.csv")});
   ASSERT_EQ(RunBatch(bounded).Status, 0);
   EXPECT_EQ(ReadFile(In("run.csv")), ReadFile(In("bounded.csv")));
-  EXPECT_EQ(ReadFile(In("end.png")), ReadFile(In("bounded.png")));
+  // The picture shows the world after the last completed step, painted as it stands.
+  test::TReferenceWorld reference(args);
+  for (std::size_t step = 1; step < rows.size(); ++step) reference.World.SimStep();
+  reference.World.PaintWorld();
+  const std::vector<std::uint32_t> expected = reference.Picture();
+  const QImage picture(QString::fromStdString(In("end.png")));
+  ASSERT_EQ(picture.size(), QSize(40, 40));
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      ASSERT_EQ(picture.pixel(x, y), expected[static_cast<std::size_t>(y * 40 + x)]) << x << "," << y;
+    }
+  }
   EXPECT_EQ(Leftovers(), std::vector<std::string>());
 }
 

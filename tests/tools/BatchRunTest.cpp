@@ -27,28 +27,8 @@ namespace {
 using test::Lines;
 using test::ReadFile;
 using test::RunBatch;
+using test::TReferenceWorld;
 using test::TRunResult;
-
-// The world a run of args steps through, built beside it from the same options.
-class TReferenceWorld {
-  TBatchHost Host;
-  TRandomGenerator Random;
-
- public:
-  explicit TReferenceWorld(const std::vector<std::string>& args)
-      : Host(ParseOptions(args).Parameters), Random(*ParseOptions(args).Seed) {
-    World.SetupWorld();
-  }
-  TWorld World{Host, Random};
-
-  // The picture the run writes after the step just done.
-  std::vector<std::uint32_t> Picture() const {
-    std::vector<std::uint32_t> composed;
-    ComposeLayers(dynamic_cast<const TRasterLayer&>(*World.CellLayer),
-                  dynamic_cast<const TRasterLayer&>(*World.AgentLayer), composed);
-    return composed;
-  }
-};
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "BatchOptions.h"
 #include "BatchRun.h"
+#include "RasterLayer.h"
 
 namespace trevolin::test {
 
@@ -31,6 +33,18 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
+}
+
+TReferenceWorld::TReferenceWorld(const std::vector<std::string>& args)
+    : Host(ParseOptions(args).Parameters), Random(*ParseOptions(args).Seed) {
+  World.SetupWorld();
+}
+
+std::vector<std::uint32_t> TReferenceWorld::Picture() const {
+  std::vector<std::uint32_t> composed;
+  ComposeLayers(dynamic_cast<const TRasterLayer&>(*World.CellLayer),
+                dynamic_cast<const TRasterLayer&>(*World.AgentLayer), composed);
+  return composed;
 }
 
 void TScratchTest::SetUp() {

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "BatchHost.h"
+#include "RandomGenerator.h"
+#include "World.h"
 
 namespace trevolin::test {
 
@@ -25,6 +30,19 @@ std::string ReadFile(const std::filesystem::path& path);
 
 // The lines of text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
+
+// The world a run of args steps through, built beside it from the same options.
+class TReferenceWorld {
+  TBatchHost Host;
+  TRandomGenerator Random;
+
+ public:
+  explicit TReferenceWorld(const std::vector<std::string>& args);
+  TWorld World{Host, Random};
+
+  // The layers composed, as the run's pictures show them.
+  std::vector<std::uint32_t> Picture() const;
+};
 
 // A fresh, empty folder for each test, removed afterwards.
 class TScratchTest : public ::testing::Test {
