@@ -16,7 +16,6 @@ constexpr std::int32_t kMaxAgents = 100000;
 constexpr std::int32_t kMinSide = 10;  // one cell of the largest size
 constexpr std::int32_t kMaxSide = 4096;
 constexpr std::int32_t kMaxScale = 16;
-constexpr std::size_t kHelpIndent = 26;
 
 // The whole number in text, in low..high.
 std::int32_t WholeNumber(const std::string& option, const std::string& text, std::int32_t low,
@@ -63,6 +62,18 @@ TSteering Mode(const std::string& text) {
   throw EBadOption("--mode: '" + text + "' is not hill, roulette or random");
 }
 
+std::string ModeText(TSteering mode) {
+  switch (mode) {
+    case TSteering::HillClimb:
+      return "hill";
+    case TSteering::Roulette:
+      return "roulette";
+    case TSteering::Random:
+      break;
+  }
+  return "random";
+}
+
 void Size(const std::string& text, TBatchParameters& parameters) {
   const std::size_t x = text.find('x');
   if (x == std::string::npos) throw EBadOption("--size: '" + text + "' is not WIDTHxHEIGHT");
@@ -75,47 +86,9 @@ std::string FileName(const std::string& option, const std::string& text) {
   return text;
 }
 
-struct TOption {
-  const char* Name;
-  const char* Argument;  // empty for a switch
-  const char* Help;
-  std::function<void(TBatchOptions&, const std::string&)> Apply;
-};
-
-std::vector<TOption> Options() {
+// The options trevolin-batch has beside the run options.
+std::vector<TBatchOption> OutputOptions() {
   return {
-      {"--agents", "N", "number of agents (10), 0..100000",
-       [](TBatchOptions& o, const std::string& v) {
-         o.Parameters.Agents = WholeNumber("--agents", v, 0, kMaxAgents);
-       }},
-      {"--cell-size", "N", "edge of a cell in pixels (4), 1..10",
-       [](TBatchOptions& o, const std::string& v) {
-         o.Parameters.CellSize = WholeNumber("--cell-size", v, 1, 10);
-       }},
-      {"--threshold", "DEG", "angle threshold of the sensing sector (157), 0..180",
-       [](TBatchOptions& o, const std::string& v) {
-         o.Parameters.Threshold = WholeNumber("--threshold", v, 0, 180);
-       }},
-      {"--wiggle", "DEG", "wiggle threshold (0), 0..180",
-       [](TBatchOptions& o, const std::string& v) {
-         o.Parameters.Wiggle = WholeNumber("--wiggle", v, 0, 180);
-       }},
-      {"--mode", "hill|roulette|random",
-       "steering: hill climbing, roulette wheel, or always a random turn, the\n"
-       "baseline that shows what steering adds (hill)",
-       [](TBatchOptions& o, const std::string& v) { o.Parameters.Mode = Mode(v); }},
-      {"--diffuse", "X", "diffusion strength (0.04)",
-       [](TBatchOptions& o, const std::string& v) { o.Parameters.Diffuse = Decimal("--diffuse", v); }},
-      {"--noise", "X", "noise strength of the sensing (4)",
-       [](TBatchOptions& o, const std::string& v) { o.Parameters.Noise = Decimal("--noise", v); }},
-      {"--dscale", "X", "distance scaling of the growth (0.1)",
-       [](TBatchOptions& o, const std::string& v) { o.Parameters.DScale = Decimal("--dscale", v); }},
-      {"--size", "WxH", "drawing area in pixels (404x404), each side 10..4096",
-       [](TBatchOptions& o, const std::string& v) { Size(v, o.Parameters); }},
-      {"--steps", "N", "steps to run (1000)",
-       [](TBatchOptions& o, const std::string& v) {
-         o.Steps = WholeNumber("--steps", v, 0, INT32_MAX);
-       }},
       {"--seed", "N", "seed of the random numbers (from the clock); a seed repeats its run",
        [](TBatchOptions& o, const std::string& v) { o.Seed = Seed(v); }},
       {"--png", "FILE", "the picture after the last step, cells and agents as the window shows them",
@@ -136,11 +109,11 @@ std::vector<TOption> Options() {
   };
 }
 
-const TOption& FindOption(const std::vector<TOption>& table, const std::string& name) {
-  for (const TOption& option : table) {
-    if (name == option.Name) return option;
-  }
-  throw EBadOption("unknown option '" + name + "'");
+std::vector<TBatchOption> Options() {
+  std::vector<TBatchOption> table;
+  for (const TRunOption& option : RunOptions()) table.push_back(option.Option);
+  for (TBatchOption& option : OutputOptions()) table.push_back(std::move(option));
+  return table;
 }
 
 // Options that only make sense beside another one.
@@ -156,27 +129,73 @@ void CheckCompanions(const TBatchOptions& options, const std::vector<std::string
 
 }  // namespace
 
+const std::vector<TRunOption>& RunOptions() {
+  static const std::vector<TRunOption> options = {
+      {{"--agents", "N", "number of agents (10), 0..100000",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Parameters.Agents = WholeNumber("--agents", v, 0, kMaxAgents);
+        }},
+       TValueKind::Whole,
+       [](const TBatchOptions& o) { return IntToStr(o.Parameters.Agents); }},
+      {{"--cell-size", "N", "edge of a cell in pixels (4), 1..10",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Parameters.CellSize = WholeNumber("--cell-size", v, 1, 10);
+        }},
+       TValueKind::Whole,
+       [](const TBatchOptions& o) { return IntToStr(o.Parameters.CellSize); }},
+      {{"--threshold", "DEG", "angle threshold of the sensing sector (157), 0..180",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Parameters.Threshold = WholeNumber("--threshold", v, 0, 180);
+        }},
+       TValueKind::Whole,
+       [](const TBatchOptions& o) { return IntToStr(o.Parameters.Threshold); }},
+      {{"--wiggle", "DEG", "wiggle threshold (0), 0..180",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Parameters.Wiggle = WholeNumber("--wiggle", v, 0, 180);
+        }},
+       TValueKind::Whole,
+       [](const TBatchOptions& o) { return IntToStr(o.Parameters.Wiggle); }},
+      {{"--mode", "hill|roulette|random",
+        "steering: hill climbing, roulette wheel, or always a random turn, the\n"
+        "baseline that shows what steering adds (hill)",
+        [](TBatchOptions& o, const std::string& v) { o.Parameters.Mode = Mode(v); }},
+       TValueKind::Word,
+       [](const TBatchOptions& o) { return ModeText(o.Parameters.Mode); }},
+      {{"--diffuse", "X", "diffusion strength (0.04)",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Parameters.Diffuse = Decimal("--diffuse", v);
+        }},
+       TValueKind::Decimal,
+       [](const TBatchOptions& o) { return o.Parameters.Diffuse; }},
+      {{"--noise", "X", "noise strength of the sensing (4)",
+        [](TBatchOptions& o, const std::string& v) { o.Parameters.Noise = Decimal("--noise", v); }},
+       TValueKind::Decimal,
+       [](const TBatchOptions& o) { return o.Parameters.Noise; }},
+      {{"--dscale", "X", "distance scaling of the growth (0.1)",
+        [](TBatchOptions& o, const std::string& v) { o.Parameters.DScale = Decimal("--dscale", v); }},
+       TValueKind::Decimal,
+       [](const TBatchOptions& o) { return o.Parameters.DScale; }},
+      {{"--size", "WxH", "drawing area in pixels (404x404), each side 10..4096",
+        [](TBatchOptions& o, const std::string& v) { Size(v, o.Parameters); }},
+       TValueKind::Word,
+       [](const TBatchOptions& o) {
+         return IntToStr(o.Parameters.Width) + "x" + IntToStr(o.Parameters.Height);
+       }},
+      {{"--steps", "N", "steps to run (1000)",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Steps = WholeNumber("--steps", v, 0, INT32_MAX);
+        }},
+       TValueKind::Whole,
+       [](const TBatchOptions& o) { return IntToStr(o.Steps); }},
+  };
+  return options;
+}
+
 TBatchOptions ParseOptions(const std::vector<std::string>& args) {
-  const std::vector<TOption> table = Options();
   TBatchOptions options;
   std::vector<std::string> given;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.rfind("--", 0) != 0) throw EBadOption("unexpected argument '" + arg + "'");
-    const std::size_t equals = arg.find('=');
-    const TOption& option = FindOption(table, arg.substr(0, equals));
-    std::string value;
-    if (*option.Argument == '\0') {
-      if (equals != std::string::npos) throw EBadOption(std::string(option.Name) + " takes no value");
-    } else if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      throw EBadOption(std::string(option.Name) + " needs a value " + option.Argument);
-    }
-    option.Apply(options, value);
-    given.emplace_back(option.Name);
+  for (const TGivenOption& option : ApplyArguments(Options(), args, options)) {
+    given.push_back(option.Name);
   }
   CheckCompanions(options, given);
   return options;
@@ -188,18 +207,7 @@ std::string HelpText() {
       "Runs a Trevolin world without a window and writes pictures and numbers of it.\n"
       "Defaults in brackets are the window's. Decimal numbers take a dot, whatever\n"
       "the locale. A value follows its option as the next argument or after '='.\n\n";
-  for (const TOption& option : Options()) {
-    std::string head = std::string("  ") + option.Name;
-    if (*option.Argument != '\0') head += std::string(" ") + option.Argument;
-    head.resize(std::max<std::size_t>(head.size() + 1, kHelpIndent), ' ');
-    text += head;
-    // A help of several lines keeps to its column.
-    for (const char* c = option.Help; *c != '\0'; ++c) {
-      text += *c;
-      if (*c == '\n') text += std::string(kHelpIndent, ' ');
-    }
-    text += '\n';
-  }
+  text += OptionsHelp(Options());
   text +=
       "\nCSV columns: step, the step's GlobalMin and GlobalMax, visited_cells and\n"
       "visited_fraction (cells an agent has stood on), random_turns (agents whose\n"
