@@ -1,7 +1,5 @@
 #include "CommandLine.h"
 
-#include <algorithm>
-
 namespace trevolin {
 
 namespace {
@@ -39,7 +37,9 @@ std::string OptionHelpLine(const std::string& name, const std::string& argument,
                            const std::string& help) {
   std::string line = "  " + name;
   if (!argument.empty()) line += " " + argument;
-  line.resize(std::max(line.size() + 1, kHelpIndent), ' ');
+  // A long head puts its help on the next line.
+  line += line.size() < kHelpIndent ? std::string(kHelpIndent - line.size(), ' ')
+                                    : "\n" + std::string(kHelpIndent, ' ');
   // A help of several lines keeps to its column.
   for (const char c : help) {
     line += c;
