@@ -17,22 +17,6 @@ constexpr std::int32_t kMinSide = 10;  // one cell of the largest size
 constexpr std::int32_t kMaxSide = 4096;
 constexpr std::int32_t kMaxScale = 16;
 
-// The whole number in text, in low..high.
-std::int32_t WholeNumber(const std::string& option, const std::string& text, std::int32_t low,
-                         std::int32_t high) {
-  std::int32_t value = 0;
-  try {
-    value = StrToInt(text);
-  } catch (const EConvertError& e) {
-    throw EBadOption(option + ": " + e.what());
-  }
-  if (value < low || value > high) {
-    throw EBadOption(option + ": " + IntToStr(value) + " is not in " + IntToStr(low) + ".." +
-                     IntToStr(high));
-  }
-  return value;
-}
-
 // The text itself, once it is known to convert as the world will convert it.
 std::string Decimal(const std::string& option, const std::string& text) {
   try {
@@ -43,16 +27,6 @@ std::string Decimal(const std::string& option, const std::string& text) {
     throw EBadOption(option + ": '" + text + "' is beyond the range of a double");
   }
   return text;
-}
-
-std::uint64_t Seed(const std::string& text) {
-  std::uint64_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || error != std::errc() || stop != end) {
-    throw EBadOption("--seed: '" + text + "' is not a whole number 0..18446744073709551615");
-  }
-  return seed;
 }
 
 TSteering Mode(const std::string& text) {
@@ -90,7 +64,7 @@ std::string FileName(const std::string& option, const std::string& text) {
 std::vector<TBatchOption> OutputOptions() {
   return {
       {"--seed", "N", "seed of the random numbers (from the clock); a seed repeats its run",
-       [](TBatchOptions& o, const std::string& v) { o.Seed = Seed(v); }},
+       [](TBatchOptions& o, const std::string& v) { o.Seed = SeedNumber("--seed", v); }},
       {"--png", "FILE", "the picture after the last step, cells and agents as the window shows them",
        [](TBatchOptions& o, const std::string& v) { o.PngFile = FileName("--png", v); }},
       {"--scale", "K", "enlarge every picture K times, without smoothing (1), 1..16",
@@ -128,6 +102,31 @@ void CheckCompanions(const TBatchOptions& options, const std::vector<std::string
 }
 
 }  // namespace
+
+std::int32_t WholeNumber(const std::string& option, const std::string& text, std::int32_t low,
+                         std::int32_t high) {
+  std::int32_t value = 0;
+  try {
+    value = StrToInt(text);
+  } catch (const EConvertError& e) {
+    throw EBadOption(option + ": " + e.what());
+  }
+  if (value < low || value > high) {
+    throw EBadOption(option + ": " + IntToStr(value) + " is not in " + IntToStr(low) + ".." +
+                     IntToStr(high));
+  }
+  return value;
+}
+
+std::uint64_t SeedNumber(const std::string& option, const std::string& text) {
+  std::uint64_t seed = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || error != std::errc() || stop != end) {
+    throw EBadOption(option + ": '" + text + "' is not a whole number 0..18446744073709551615");
+  }
+  return seed;
+}
 
 const std::vector<TRunOption>& RunOptions() {
   static const std::vector<TRunOption> options = {

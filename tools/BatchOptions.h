@@ -39,6 +39,13 @@ struct TRunOption {
   std::function<std::string(const TBatchOptions&)> Text;
 };
 
+// The whole number in text, in low..high; raises EBadOption naming option.
+std::int32_t WholeNumber(const std::string& option, const std::string& text, std::int32_t low,
+                         std::int32_t high);
+
+// A seed of the random numbers, 0..2^64-1; raises EBadOption naming option.
+std::uint64_t SeedNumber(const std::string& option, const std::string& text);
+
 // The run options in the order both programs list them.
 const std::vector<TRunOption>& RunOptions();
 

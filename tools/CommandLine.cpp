@@ -10,11 +10,16 @@ constexpr std::size_t kHelpIndent = 26;
 
 std::vector<TGivenOption> ReadArguments(
     const std::vector<std::string>& args,
-    const std::function<std::string(const std::string&)>& argumentOf) {
+    const std::function<std::string(const std::string&)>& argumentOf,
+    std::vector<std::string>* others) {
   std::vector<TGivenOption> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.rfind("--", 0) != 0) throw EBadOption("unexpected argument '" + arg + "'");
+    if (arg.rfind("--", 0) != 0) {
+      if (others == nullptr) throw EBadOption("unexpected argument '" + arg + "'");
+      others->push_back(arg);
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const std::string argument = argumentOf(name);

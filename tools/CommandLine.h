@@ -33,10 +33,12 @@ struct TGivenOption {
 
 // The options of args in their order, each value the next argument or after "=".
 // argumentOf(name) gives the option's argument ("" for a switch) or raises
-// EBadOption for an unknown one.
+// EBadOption for an unknown one. Arguments that are no option go to others, when
+// given; else they are an error.
 std::vector<TGivenOption> ReadArguments(
     const std::vector<std::string>& args,
-    const std::function<std::string(const std::string&)>& argumentOf);
+    const std::function<std::string(const std::string&)>& argumentOf,
+    std::vector<std::string>* others = nullptr);
 
 // The line of the help text that lists one option.
 std::string OptionHelpLine(const std::string& name, const std::string& argument,
@@ -45,7 +47,8 @@ std::string OptionHelpLine(const std::string& name, const std::string& argument,
 // Reads args into settings through table; the options given, in order.
 template <class T>
 std::vector<TGivenOption> ApplyArguments(const std::vector<TOptionOf<T>>& table,
-                                         const std::vector<std::string>& args, T& settings) {
+                                         const std::vector<std::string>& args, T& settings,
+                                         std::vector<std::string>* others = nullptr) {
   const auto find = [&table](const std::string& name) -> const TOptionOf<T>& {
     for (const TOptionOf<T>& option : table) {
       if (name == option.Name) return option;
@@ -53,7 +56,7 @@ std::vector<TGivenOption> ApplyArguments(const std::vector<TOptionOf<T>>& table,
     throw EBadOption("unknown option '" + name + "'");
   };
   const std::vector<TGivenOption> given =
-      ReadArguments(args, [&find](const std::string& name) { return find(name).Argument; });
+      ReadArguments(args, [&find](const std::string& name) { return find(name).Argument; }, others);
   for (const TGivenOption& option : given) find(option.Name).Apply(settings, option.Value);
   return given;
 }

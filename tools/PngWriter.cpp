@@ -8,12 +8,23 @@
 
 namespace trevolin {
 
+namespace {
+
+// 96 dots per inch. Qt's own default follows the screen when a program has one,
+// and a picture's bytes must not depend on that.
+constexpr int kDotsPerMeter = 3780;
+
+}  // namespace
+
 void WritePng(const std::string& path, const QImage& image, TPlacement placement) {
+  QImage stamped = image;
+  stamped.setDotsPerMeterX(kDotsPerMeter);
+  stamped.setDotsPerMeterY(kDotsPerMeter);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
-  if (!writer.write(image)) {
+  if (!writer.write(stamped)) {
     throw EFileError("cannot write '" + path + "': " + writer.errorString().toStdString());
   }
   WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
