@@ -2,23 +2,53 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "BatchOptions.h"
 #include "BatchRun.h"
+#include "Sweep.h"
 #include "RasterLayer.h"
 
 namespace trevolin::test {
 
-TRunResult RunBatch(const std::vector<std::string>& args, bool showProgress) {
+namespace {
+
+using TMain = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&, bool);
+
+TRunResult RunInProcess(TMain main, const std::vector<std::string>& args, bool showProgress) {
   std::ostringstream out;
   std::ostringstream err;
   TRunResult result;
-  result.Status = BatchMain(args, out, err, showProgress);
+  result.Status = main(args, out, err, showProgress);
   result.Out = out.str();
   result.Err = err.str();
   return result;
+}
+
+}  // namespace
+
+TRunResult RunBatch(const std::vector<std::string>& args, bool showProgress) {
+  return RunInProcess(BatchMain, args, showProgress);
+}
+
+TRunResult RunSweep(const std::vector<std::string>& args, bool showProgress) {
+  return RunInProcess(SweepMain, args, showProgress);
+}
+
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& dir,
+                                               const std::vector<std::string>& leaveOut) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name = std::filesystem::relative(entry.path(), dir).string();
+    if (!entry.is_regular_file() ||
+        std::find(leaveOut.begin(), leaveOut.end(), name) != leaveOut.end()) {
+      continue;
+    }
+    files[name] = ReadFile(entry.path());
+  }
+  return files;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -1,11 +1,13 @@
-// Shared by the tests of trevolin-batch: a scratch folder per test, the program
-// run in-process with its outputs caught, and files read back whole.
+// Shared by the tests of trevolin-batch and trevolin-sweep: a scratch folder per
+// test, the programs run in-process with their outputs caught, files and
+// folders read back whole.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,16 @@ struct TRunResult {
 // BatchMain on args, with or without the progress bar.
 TRunResult RunBatch(const std::vector<std::string>& args, bool showProgress = false);
 
+// SweepMain on args, with or without the progress bar.
+TRunResult RunSweep(const std::vector<std::string>& args, bool showProgress = false);
+
 // The whole content of a file; empty when there is none.
 std::string ReadFile(const std::filesystem::path& path);
+
+// Every file under dir by its path relative to dir, with its content; the
+// names in leaveOut are left out.
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& dir,
+                                               const std::vector<std::string>& leaveOut = {});
 
 // The lines of text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
