@@ -3,8 +3,6 @@
 // written, and runs stopped by a signal.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,25 +179,7 @@ struct TSignalCase {
 void PrintTo(const TSignalCase& c, std::ostream* out) { *out << "signal " << c.Signal; }
 
 class BatchSignalTest : public BatchProgramTest,
-                        public ::testing::WithParamInterface<TSignalCase> {
- protected:
-  // Starts the program on args with its output into out.txt; its process id.
-  pid_t Start(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {TREVOLIN_BATCH_PROGRAM};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, In("out.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-  }
-};
+                        public ::testing::WithParamInterface<TSignalCase> {};
 
 // The run is cheap and never overflows, so that it is still running whenever
 // the signal comes; the signal comes once some rows have reached the CSV.
@@ -209,7 +189,7 @@ TEST_P(BatchSignalTest, KeepsTheCompletedStepsWholeAndEndsWithTheSignalsStatus) 
   std::vector<std::string> endless = args;
   endless.insert(endless.end(), {"--steps", "2147483647", "--csv", In("run.csv"), "--png",
                                  In("end.png")});
-  const pid_t pid = Start(endless);
+  const pid_t pid = test::StartProgram(TREVOLIN_BATCH_PROGRAM, endless, In("out.txt"));
   ASSERT_GT(pid, 0);
   int status = 0;
   while (!std::filesystem::exists(In("run.csv")) || std::filesystem::file_size(In("run.csv")) == 0) {

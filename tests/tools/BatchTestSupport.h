@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -29,6 +31,11 @@ TRunResult RunBatch(const std::vector<std::string>& args, bool showProgress = fa
 
 // SweepMain on args, with or without the progress bar.
 TRunResult RunSweep(const std::vector<std::string>& args, bool showProgress = false);
+
+// Starts program on args with its standard output into outPath; its process id,
+// or -1 when it could not be started.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& outPath);
 
 // The whole content of a file; empty when there is none.
 std::string ReadFile(const std::filesystem::path& path);
