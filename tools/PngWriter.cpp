@@ -10,9 +10,9 @@ namespace trevolin {
 
 namespace {
 
-// 96 dots per inch. Qt's own default follows the screen when a program has one,
-// and a picture's bytes must not depend on that.
-constexpr int kDotsPerMeter = 3780;
+// 100 dots per inch, Qt's own for a program without a screen; with one it follows
+// the screen, and a picture's bytes must not depend on that.
+constexpr int kDotsPerMeter = 3937;
 
 }  // namespace
 

@@ -16,7 +16,9 @@
 #include "Interrupt.h"
 #include "OutputFile.h"
 #include "ProgressBar.h"
+#include "PngWriter.h"
 #include "SweepOptions.h"
+#include "SweepPictures.h"
 #include "SweepPlan.h"
 #include "SweepRecords.h"
 #include "WorldRun.h"
@@ -91,13 +93,77 @@ void PrepareFolder(const std::string& dir, const std::string& planText, bool res
   }
 }
 
-// The tables of the runs there are; raises EFileError.
-void WriteTables(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
-  WriteWholeFile((fs::path(dir) / "runs.csv").string(), RunsCsv(records), TPlacement::Durable);
-  WriteWholeFile((fs::path(dir) / "summary.csv").string(), SummaryCsv(plan, records),
-                 TPlacement::Durable);
-  WriteWholeFile((fs::path(dir) / "timings.csv").string(), TimingsCsv(records),
-                 TPlacement::Durable);
+std::vector<TSweepAxis> Axes(const TSweepPlan& plan) {
+  std::vector<TSweepAxis> axes;
+  for (const TVariedOption& option : plan.Varied()) axes.push_back({option.Name, option.Values});
+  return axes;
+}
+
+// Raises EBadOption when a thumbnail edge of thumb makes a sheet too large to write.
+void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
+  try {
+    TContactSheet(Axes(plan), thumb);
+  } catch (const std::length_error& e) {
+    throw EBadOption("--thumb: " + std::to_string(thumb) + " makes the sheet too large: " + e.what());
+  }
+}
+
+// The first seed's picture of every combination, and its status.
+TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
+  TSheetPlan sheet{Axes(plan), {}};
+  for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
+    const std::int64_t run = combination * plan.SeedsPerCombination();
+    const auto found = records.find(run);
+    sheet.Entries.push_back(
+        {PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
+  }
+  return sheet;
+}
+
+// The means over every completed run of each cell of the first two varied
+// parameters, whatever the further parameters and the seeds.
+void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRecords& records) {
+  const std::vector<TSweepAxis> axes = Axes(plan);
+  const std::size_t cells = axes[0].Values.size() * axes[1].Values.size();
+  std::vector<double> visited(cells);
+  std::vector<double> reuse(cells);
+  std::vector<std::int64_t> visitedCount(cells);
+  std::vector<std::int64_t> reuseCount(cells);
+  for (const auto& [run, record] : records) {
+    const TRunResult result = ReadResult(record.Row);
+    if (!result.Ok()) continue;
+    const std::vector<std::size_t> at = plan.VariedIndices(plan.Combination(run));
+    const std::size_t cell = at[0] * axes[1].Values.size() + at[1];
+    if (result.VisitedFraction) {
+      visited[cell] += *result.VisitedFraction;
+      ++visitedCount[cell];
+    }
+    if (result.ReuseShare) {
+      reuse[cell] += *result.ReuseShare;
+      ++reuseCount[cell];
+    }
+  }
+  const auto means = [](const std::vector<double>& sums, const std::vector<std::int64_t>& counts) {
+    std::vector<std::optional<double>> result(sums.size());
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+      if (counts[i] > 0) result[i] = sums[i] / static_cast<double>(counts[i]);
+    }
+    return result;
+  };
+  WritePng(path, MakeHeatMap(axes[0], axes[1], means(visited, visitedCount), means(reuse, reuseCount)),
+           TPlacement::Durable);
+}
+
+// The tables and pictures of the runs there are; raises EFileError.
+void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
+                     std::int32_t thumb) {
+  const fs::path folder(dir);
+  WriteWholeFile((folder / "runs.csv").string(), RunsCsv(records), TPlacement::Durable);
+  WriteWholeFile((folder / "summary.csv").string(), SummaryCsv(plan, records), TPlacement::Durable);
+  WriteWholeFile((folder / "timings.csv").string(), TimingsCsv(records), TPlacement::Durable);
+  WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
+           TPlacement::Durable);
+  if (plan.Varied().size() >= 2) WriteHeatMap((folder / "heatmap.png").string(), plan, records);
 }
 
 std::string JoinedValues(const std::vector<std::string>& values) {
@@ -144,6 +210,7 @@ TSweep::TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& er
     : Options(options), Out(out), Err(err), Plan(options), ShowProgress(showProgress) {}
 
 void TSweep::Prepare() {
+  CheckSheetSize(Plan, Options.Thumb);
   PrepareFolder(Options.Out, PlanText(Options.Plan), Options.Resume, Options.PerStep);
   if (Options.Resume) Records = LoadRecords(Options.Out);
   for (std::int64_t run = 0; run < Plan.Runs(); ++run) {
@@ -162,7 +229,7 @@ int TSweep::Run() {
   const bool interrupted = InterruptSignal() != 0;
   if (FileError.empty()) {
     try {
-      WriteTables(Options.Out, Plan, Records);
+      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb);
       if (!interrupted) fs::remove_all(RecordsDir(Options.Out));
     } catch (const EFileError& e) {
       FileError = e.what();
@@ -289,6 +356,7 @@ class TMerge {
   std::vector<std::string> PlanLines;
   std::optional<TSweepPlan> Plan;
   bool PerStep = false;
+  std::int32_t Thumb = 0;
   TRunRecords Records;
   std::map<std::int64_t, std::size_t> ShardOf;  // by run
 };
@@ -301,7 +369,7 @@ int TMerge::Run() {
     CopyFile(PicturePath(from, run), PicturePath(Options.Out, run));
     if (PerStep) CopyFile(StepCsvPath(from, run), StepCsvPath(Options.Out, run));
   }
-  WriteTables(Options.Out, *Plan, Records);
+  WriteSweepFiles(Options.Out, *Plan, Records, Thumb);
   fs::remove_all(RecordsDir(Options.Out));
   Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n"
       << "folder: " << Options.Out << '\n';
@@ -334,6 +402,7 @@ bool TMerge::ReadPlan() {
   const TSweepOptions options = ParseSweepOptions(args);
   Plan.emplace(options);
   PerStep = options.PerStep;
+  Thumb = options.Thumb;
   return true;
 }
 

@@ -81,7 +81,7 @@ TEST_F(SweepProgramTest, AKilledSweepKeepsWholeFilesAndResumesToTheSameFiles) {
   EXPECT_EQ(resumed.Out.rfind("runs: " + std::to_string(40 - recorded) + "\n", 0), 0u) << resumed.Out;
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("whole")})).Status, 0);
   const auto whole = FolderFiles(In("whole"), {"timings.csv"});
-  EXPECT_EQ(whole.size(), 1u + 2 + 40 + 40);
+  EXPECT_EQ(whole.size(), 1u + 2 + 2 + 40 + 40);
   EXPECT_EQ(FolderFiles(In("killed"), {"timings.csv"}), whole);
   EXPECT_EQ(Lines(ReadFile(In("killed/timings.csv"))).size(), 41u);
 }
@@ -102,7 +102,7 @@ TEST_F(SweepProgramTest, ThreeShardsThroughGnuParallelMergeIntoTheSweepOfOnePiec
   ASSERT_EQ(merged.Status, 0) << merged.Err;
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("whole")})).Status, 0);
   const auto whole = FolderFiles(In("whole"), {"timings.csv"});
-  EXPECT_EQ(whole.size(), 1u + 2 + 12 + 12);
+  EXPECT_EQ(whole.size(), 1u + 2 + 2 + 12 + 12);
   EXPECT_EQ(FolderFiles(In("merged"), {"timings.csv"}), whole);
   EXPECT_EQ(Lines(ReadFile(In("merged/timings.csv"))).size(), 13u);
   // Each shard ran its own runs only.

@@ -1,16 +1,22 @@
 // trevolin-sweep's runs, in-process: each run is trevolin-batch's, its row holds
 // that run's numbers, the files do not depend on --jobs, a run that stops with an
-// error is a result, and folders of other sweeps and faulty shards are refused.
+// error is a result, the sheet and the heat map are written, and folders of other
+// sweeps and faulty shards are refused.
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BatchTestSupport.h"
+#include "SweepPictures.h"
 
 namespace trevolin {
 namespace {
@@ -95,7 +101,7 @@ TEST_F(SweepRunTest, OneAndTwoJobsWriteTheSameFiles) {
   ASSERT_EQ(RunSweep(With(kPlan, {"--per-step", "--out", In("one"), "--jobs", "1"})).Status, 0);
   ASSERT_EQ(RunSweep(With(kPlan, {"--per-step", "--out", In("two"), "--jobs", "2"})).Status, 0);
   const auto one = FolderFiles(In("one"), {"timings.csv"});
-  EXPECT_EQ(one.size(), 1u + 2 + 8 + 8) << "plan, tables, pictures, per-step CSVs";
+  EXPECT_EQ(one.size(), 1u + 2 + 2 + 8 + 8) << "plan, tables, sheet and heat map, pictures, per-step CSVs";
   EXPECT_EQ(one, FolderFiles(In("two"), {"timings.csv"}));
   EXPECT_EQ(Lines(ReadFile(In("two/timings.csv"))).size(), 9u);
 }
@@ -143,6 +149,29 @@ TEST_F(SweepRunTest, TheSummaryGivesMeanSpreadAndRangeOverTheSeeds) {
   EXPECT_DOUBLE_EQ(std::stod(summary[13]), std::sqrt(squares / 2));
   EXPECT_EQ(std::stod(summary[14]), *std::min_element(visited.begin(), visited.end()));
   EXPECT_EQ(std::stod(summary[15]), *std::max_element(visited.begin(), visited.end()));
+}
+
+TEST_F(SweepRunTest, WritesTheSheetAndWithTwoVariedParametersTheHeatMap) {
+  const std::vector<std::string> plan = {"--size", "40x40", "--steps", "10", "--threshold", "90,157"};
+  ASSERT_EQ(RunSweep(With(plan, {"--wiggle", "0,20", "--out", In("two")})).Status, 0);
+  ASSERT_EQ(RunSweep(With(plan, {"--out", In("one")})).Status, 0);
+  const TSweepAxis threshold{"threshold", {"90", "157"}};
+  const TSweepAxis wiggle{"wiggle", {"0", "20"}};
+  EXPECT_EQ(QImage(QString::fromStdString(In("two/sheet.png"))).size(),
+            TContactSheet({threshold, wiggle}, 0).Size());
+  EXPECT_EQ(QImage(QString::fromStdString(In("one/sheet.png"))).size(), TContactSheet({threshold}, 0).Size());
+  // One run a cell: the means are the runs' own numbers.
+  std::vector<std::optional<double>> visited;
+  std::vector<std::optional<double>> reuse;
+  const std::vector<std::string> rows = Lines(ReadFile(In("two/runs.csv")));
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    visited.push_back(std::stod(Fields(rows[i])[17]));
+    reuse.push_back(std::stod(Fields(rows[i])[20]));
+  }
+  const QImage heatMap(QString::fromStdString(In("two/heatmap.png")));
+  EXPECT_FALSE(heatMap.isNull());
+  EXPECT_EQ(heatMap.size(), THeatMap(threshold, wiggle, visited, reuse).Size());
+  EXPECT_FALSE(std::filesystem::exists(In("one/heatmap.png")));
 }
 
 TEST_F(SweepRunTest, AFolderWithASweepIsOnlyResumedWithItsOwnPlan) {

@@ -1,0 +1,328 @@
+// The sweep's pictures: each thumbnail where the sheet's layout puts it and the
+// layout's rows and columns as the varied parameters give them, failed runs and
+// missing pictures, the sheet's size, and the heat map's cells.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BatchTestSupport.h"
+#include "SweepPictures.h"
+
+namespace trevolin {
+namespace {
+
+const QColor kNoPictureGrey(200, 200, 200);
+
+// A different colour for every combination of the tests, none of them red or grey.
+QColor Distinct(std::size_t combination) {
+  return QColor(QColor::fromHsv(static_cast<int>(40 + 23 * combination), 255, 210).rgb());
+}
+
+std::size_t CountPixels(const QImage& image, const QRect& rect,
+                        const std::function<bool(QColor)>& matches) {
+  std::size_t count = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) count += matches(image.pixelColor(x, y));
+  }
+  return count;
+}
+
+bool IsInk(QColor colour) { return qGray(colour.rgb()) < 128; }
+bool IsRed(QColor colour) {
+  return colour.red() > 180 && colour.green() < 40 && colour.blue() < 40;
+}
+bool IsLight(QColor colour) { return qGray(colour.rgb()) > 200; }
+
+// Text just over a cell (its column's value) and just left of it (its row's value).
+bool LabelledAbove(const QImage& image, const QRect& cell) {
+  return CountPixels(image, QRect(cell.left(), cell.top() - 16, cell.width(), 12), IsInk) > 0;
+}
+bool LabelledLeft(const QImage& image, const QRect& cell) {
+  return CountPixels(image, QRect(cell.left() - 18, cell.top(), 12, cell.height()), IsInk) > 0;
+}
+
+std::size_t CombinationCount(const std::vector<TSweepAxis>& axes) {
+  std::size_t count = 1;
+  for (const TSweepAxis& axis : axes) count *= axis.Values.size();
+  return count;
+}
+
+// Axes of the given sizes, their values numbered.
+std::vector<TSweepAxis> AxesOfSizes(const std::vector<std::size_t>& sizes) {
+  std::vector<TSweepAxis> axes;
+  for (const std::size_t size : sizes) {
+    TSweepAxis axis{"p" + std::to_string(axes.size()), {}};
+    for (std::size_t v = 0; v < size; ++v) axis.Values.push_back(std::to_string(v));
+    axes.push_back(axis);
+  }
+  return axes;
+}
+
+class SweepPicturesTest : public test::TScratchTest {
+ protected:
+  // A run's picture: one colour all over.
+  std::string WritePicture(const std::string& name, QColor colour, int side) {
+    QImage picture(side, side, QImage::Format_RGB32);
+    picture.fill(colour);
+    const std::string path = In(name);
+    EXPECT_TRUE(picture.save(QString::fromStdString(path), "png")) << path;
+    return path;
+  }
+
+  // Every combination with a picture of its own colour, all runs completed.
+  TSheetPlan PlanWithPictures(const std::vector<TSweepAxis>& axes, int side) {
+    TSheetPlan plan{axes, {}};
+    for (std::size_t i = 0; i < CombinationCount(axes); ++i) {
+      plan.Entries.push_back(
+          {WritePicture("run" + std::to_string(i) + ".png", Distinct(i), side), "ok"});
+    }
+    return plan;
+  }
+
+};
+
+struct TGridCase {
+  const char* Name;
+  std::vector<TSweepAxis> Axes;
+  int PictureSide;  // larger than the thumbnail: reduced; smaller: enlarged
+};
+
+void PrintTo(const TGridCase& c, std::ostream* out) { *out << c.Name; }
+
+const TGridCase kGridCases[] = {
+    {"NothingVaried", {}, 404},
+    {"OneParameter", {{"threshold", {"45", "90", "157"}}}, 8},
+    {"TwoParameters", {{"threshold", {"45", "90", "157"}}, {"dscale", {"0.05", "0.1"}}}, 8},
+    {"ThreeParameters",
+     {{"agents", {"10", "20"}}, {"mode", {"hill", "roulette"}}, {"noise", {"0", "0.1", "0.2"}}},
+     404},
+};
+
+class SheetGridTest : public SweepPicturesTest, public ::testing::WithParamInterface<TGridCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Axes, SheetGridTest, ::testing::ValuesIn(kGridCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(SheetGridTest, PutsEachThumbnailInItsColumnRowAndBlock) {
+  const std::vector<TSweepAxis>& axes = GetParam().Axes;
+  const TSheetPlan plan = PlanWithPictures(axes, GetParam().PictureSide);
+  const TContactSheet layout(axes, 32);
+  const QImage sheet = MakeContactSheet(plan, 32);
+  ASSERT_EQ(sheet.size(), layout.Size());
+  EXPECT_EQ(MakeContactSheet(plan, 32), sheet) << "the same plan drew different pixels";
+
+  const std::size_t rows = axes.size() >= 2 ? axes[1].Values.size() : 1;
+  const std::size_t blocks =
+      CombinationCount(axes) / (axes.empty() ? 1 : axes[0].Values.size()) / rows;
+  for (std::size_t i = 0; i < CombinationCount(axes); ++i) {
+    const QRect thumb = layout.ThumbRect(i);
+    EXPECT_EQ(CountPixels(sheet, thumb, [&](QColor c) { return c != Distinct(i); }), 0u)
+        << "combination " << i << " at " << thumb.x() << "," << thumb.y();
+    const std::size_t row = i / blocks % rows;
+    const std::size_t column = i / blocks / rows;
+    if (column > 0) {  // right of the previous column's thumbnail, in the same row
+      const QRect left = layout.ThumbRect(i - blocks * rows);
+      EXPECT_EQ(thumb.top(), left.top()) << i;
+      EXPECT_GT(thumb.left(), left.right()) << i;
+    }
+    if (row > 0) {  // under the previous row's thumbnail, in the same column
+      const QRect above = layout.ThumbRect(i - blocks);
+      EXPECT_EQ(thumb.left(), above.left()) << i;
+      EXPECT_GT(thumb.top(), above.bottom()) << i;
+    }
+    if (!axes.empty() && row == 0) {
+      EXPECT_TRUE(LabelledAbove(sheet, thumb)) << i;
+    }
+    if (axes.size() >= 2 && column == 0) {
+      EXPECT_TRUE(LabelledLeft(sheet, thumb)) << i;
+    }
+  }
+}
+
+struct TFailureCase {
+  const char* Name;
+  bool PictureWritten;
+  const char* Status;
+};
+
+void PrintTo(const TFailureCase& c, std::ostream* out) { *out << c.Name; }
+
+const TFailureCase kFailureCases[] = {
+    {"Completed", true, "ok"},
+    {"Failed", true, "Floating point overflow"},
+    {"PictureMissing", false, "ok"},
+    {"FailedAndPictureMissing", false, "Floating point overflow"},
+};
+
+class SheetFailureTest : public SweepPicturesTest,
+                         public ::testing::WithParamInterface<TFailureCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Runs, SheetFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The first run as the case says, beside a completed one that must stay untouched.
+TEST_P(SheetFailureTest, FramesAFailedRunInRedAndGreysAMissingPicture) {
+  const TFailureCase& c = GetParam();
+  const std::vector<TSweepAxis> axes = {{"wiggle", {"0", "30"}}};
+  TSheetPlan plan{axes, {}};
+  plan.Entries.push_back(
+      {c.PictureWritten ? WritePicture("first.png", Distinct(0), 8) : In("never-written.png"),
+       c.Status});
+  plan.Entries.push_back({WritePicture("second.png", Distinct(1), 8), "ok"});
+  constexpr int kEdge = 80;
+  const TContactSheet layout(axes, kEdge);
+  const QImage sheet = MakeContactSheet(plan, kEdge);
+  ASSERT_EQ(sheet.size(), layout.Size());
+
+  const QRect thumb = layout.ThumbRect(0);
+  const bool failed = std::string(c.Status) != "ok";
+  const QRect frame[] = {QRect(thumb.topLeft(), QSize(kEdge, 1)),
+                         QRect(thumb.topLeft(), QSize(1, kEdge)),
+                         QRect(thumb.topRight(), QSize(1, kEdge / 2))};
+  for (const QRect& side : frame) {
+    EXPECT_EQ(CountPixels(sheet, side, IsRed), failed ? side.width() * side.height() : 0u);
+  }
+  const QColor inside = c.PictureWritten ? Distinct(0) : kNoPictureGrey;
+  EXPECT_EQ(sheet.pixelColor(thumb.center().x(), thumb.top() + kEdge / 4), inside);
+  const QRect middle(thumb.left() + 4, thumb.center().y() - 6, kEdge - 8, 12);
+  EXPECT_EQ(CountPixels(sheet, middle, IsInk) > 0, !c.PictureWritten) << "the words \"no picture\"";
+  const QRect foot(thumb.left() + 4, thumb.bottom() - 14, kEdge - 8, 10);
+  EXPECT_EQ(CountPixels(sheet, foot, IsLight) > 0, failed) << "the status over the red band";
+
+  const QRect second = layout.ThumbRect(1);
+  EXPECT_EQ(CountPixels(sheet, second, [](QColor colour) { return colour != Distinct(1); }), 0u);
+}
+
+// Each pixel of a small picture becomes a sharp block, not a blur of its neighbours.
+TEST_F(SweepPicturesTest, EnlargesAPictureWithoutSmoothing) {
+  QImage picture(2, 2, QImage::Format_RGB32);
+  for (int i = 0; i < 4; ++i)
+    picture.setPixelColor(i % 2, i / 2, Distinct(static_cast<std::size_t>(i)));
+  const std::string path = In("quarters.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(path), "png"));
+  const TSheetPlan plan{{}, {{path, "ok"}}};
+  const QRect thumb = TContactSheet(plan.Axes, 32).ThumbRect(0);
+  const QImage sheet = MakeContactSheet(plan, 32);
+  for (int i = 0; i < 4; ++i) {
+    const QRect quarter(thumb.topLeft() + QPoint(i % 2 * 16, i / 2 * 16), QSize(16, 16));
+    const QColor colour = Distinct(static_cast<std::size_t>(i));
+    EXPECT_EQ(CountPixels(sheet, quarter, [&](QColor c) { return c != colour; }), 0u) << i;
+  }
+}
+
+struct TSizeCase {
+  const char* Name;
+  std::vector<std::size_t> AxisSizes;
+};
+
+void PrintTo(const TSizeCase& c, std::ostream* out) { *out << c.Name; }
+
+const TSizeCase kSizeCases[] = {
+    {"Few", {2, 2}},
+    {"ManyColumns", {600}},
+    {"BigGrid", {40, 40}},
+    {"ManyBlocks", {30, 30, 6}},
+    {"FourParameters", {10, 10, 10, 10}},
+};
+
+class SheetSizeTest : public SweepPicturesTest, public ::testing::WithParamInterface<TSizeCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Plans, SheetSizeTest, ::testing::ValuesIn(kSizeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The largest thumbnails that keep the sheet within the bound, missing pictures and all.
+TEST_P(SheetSizeTest, ChoosesTheThumbnailEdgeThatKeepsTheSheetComfortable) {
+  const std::vector<TSweepAxis> axes = AxesOfSizes(GetParam().AxisSizes);
+  const TContactSheet layout(axes, 0);
+  EXPECT_LE(layout.Size().width(), TContactSheet::kMaxSide);
+  EXPECT_LE(layout.Size().height(), TContactSheet::kMaxSide);
+  ASSERT_GE(layout.ThumbEdge(), 1);
+  if (layout.ThumbEdge() < TContactSheet::kMaxAutoThumbEdge) {
+    const QSize larger = TContactSheet(axes, layout.ThumbEdge() + 1).Size();
+    EXPECT_GT(std::max(larger.width(), larger.height()), TContactSheet::kMaxSide);
+  }
+  const TSheetPlan plan{
+      axes, std::vector<TSheetEntry>(CombinationCount(axes), TSheetEntry{In("none.png"), "ok"})};
+  const QImage sheet = MakeContactSheet(plan, 0);
+  EXPECT_EQ(sheet.size(), layout.Size());
+  const QRect last = layout.ThumbRect(CombinationCount(axes) - 1);
+  EXPECT_EQ(sheet.pixelColor(last.center()), kNoPictureGrey);
+}
+
+TEST_F(SweepPicturesTest, HonoursAGivenThumbnailEdgeBeyondTheBound) {
+  for (const std::int32_t edge : {120, 300}) {
+    const TContactSheet layout(AxesOfSizes({40, 40}), edge);
+    EXPECT_EQ(layout.ThumbEdge(), edge);
+    EXPECT_EQ(layout.ThumbRect(1599).size(), QSize(edge, edge));
+    EXPECT_GT(layout.Size().width(), TContactSheet::kMaxSide) << edge;
+  }
+}
+
+TEST_F(SweepPicturesTest, RefusesInputsThatDoNotMatchTheirAxes) {
+  const std::vector<TSweepAxis> axes = AxesOfSizes({2, 3});
+  EXPECT_THROW(MakeContactSheet({axes, std::vector<TSheetEntry>(5)}, 0), std::invalid_argument);
+  EXPECT_THROW(MakeContactSheet({AxesOfSizes({2, 0}), {}}, 0), std::invalid_argument);
+  const std::vector<std::optional<double>> six(6, 0.5);
+  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], six, std::vector<std::optional<double>>(5)),
+               std::invalid_argument);
+  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], {0.5, 0.5, 0.5, 0.5, 0.5, std::nan("")}, six),
+               std::invalid_argument);
+}
+
+// The colour map darkens towards low values, so brightness orders the cells.
+TEST_F(SweepPicturesTest, HeatMapColoursEachCellByItsValue) {
+  const TSweepAxis x{"threshold", {"45", "90", "157"}};
+  const TSweepAxis y{"dscale", {"0.05", "0.1", "0.15", "0.2"}};
+  constexpr std::size_t kCells = 12;
+  constexpr std::size_t kMissing = 4;
+  std::vector<std::optional<double>> visited;
+  std::vector<std::optional<double>> reuse;
+  for (std::size_t i = 0; i < kCells; ++i) {
+    visited.push_back(static_cast<double>(i * 5 % kCells) / (kCells - 1));
+    reuse.push_back(i == kMissing ? std::nullopt : std::optional<double>(0.3 + 0.01 * i));
+  }
+  const THeatMap layout(x, y, visited, reuse);
+  const QImage map = MakeHeatMap(x, y, visited, reuse);
+  ASSERT_EQ(map.size(), layout.Size());
+  EXPECT_GT(layout.CellRect(1, 0, 0).left(), layout.CellRect(0, 2, 0).right()) << "two panels";
+
+  const std::vector<std::optional<double>>* measures[] = {&visited, &reuse};
+  for (std::size_t panel = 0; panel < 2; ++panel) {
+    const std::vector<std::optional<double>>& values = *measures[panel];
+    std::vector<std::pair<double, int>> brightnessByValue;
+    for (std::size_t i = 0; i < kCells; ++i) {
+      const QRect cell = layout.CellRect(panel, i / y.Values.size(), i % y.Values.size());
+      const QColor colour = map.pixelColor(cell.center());
+      if (values[i]) {
+        brightnessByValue.emplace_back(*values[i], qGray(colour.rgb()));
+      } else {
+        EXPECT_EQ(colour, kNoPictureGrey) << "no data, panel " << panel;
+      }
+      if (i / y.Values.size() == 0) {
+        EXPECT_TRUE(LabelledLeft(map, cell)) << panel << ", " << i;
+      }
+      if (i % y.Values.size() == 0) {
+        EXPECT_TRUE(LabelledAbove(map, cell)) << panel << ", " << i;
+      }
+    }
+    std::sort(brightnessByValue.begin(), brightnessByValue.end());
+    for (std::size_t i = 1; i < brightnessByValue.size(); ++i) {
+      EXPECT_LT(brightnessByValue[i - 1].second, brightnessByValue[i].second)
+          << "panel " << panel << ", value " << brightnessByValue[i].first;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trevolin

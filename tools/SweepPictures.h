@@ -1,0 +1,160 @@
+// The pictures of a sweep: the contact sheet with one thumbnail per combination of
+// the varied parameters, and the heat map of two measures over the first two. They
+// only read the runs' pictures; writing the images is the caller's.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace trevolin {
+
+// One varied parameter of a sweep: its option name without dashes (e.g. "threshold")
+// and its values as the texts the runs received (e.g. "45", "0.15", "hill").
+struct TSweepAxis {
+  std::string Name;
+  std::vector<std::string> Values;
+};
+
+// What the sheet shows of one combination: its first seed's final picture.
+struct TSheetEntry {
+  std::string PicturePath;  // the run's PNG as trevolin-batch --png writes it; may be missing
+  std::string Status;       // "ok", or the message the run stopped with
+};
+
+// Combination index: mixed radix over Axes, the last axis varying fastest
+// (index = ((i0 * n1) + i1) * n2 + i2 ...). Axes holds only the varied parameters,
+// in the order the program lists its options; it may be empty (one combination).
+struct TSheetPlan {
+  std::vector<TSweepAxis> Axes;
+  std::vector<TSheetEntry> Entries;  // one per combination, by combination index
+};
+
+// The contact sheet: columns = values of Axes[0], rows = values of Axes[1]; every
+// further axis gives one block per combination of its values, each under a heading
+// naming those values. thumbEdge 0 chooses the thumbnail edge from the count so the
+// sheet stays a comfortable size. A run whose Status is not "ok" is framed in red
+// with its status written over it; a missing picture is a grey box.
+// Both pictures measure text, which needs a QGuiApplication (std::logic_error
+// without one), and are stamped 100 dots per inch whatever the screen.
+QImage MakeContactSheet(const TSheetPlan& plan, std::int32_t thumbEdge);
+
+// The heat map: two panels (mean final visited fraction; mean trail reuse share)
+// over x (columns) and y (rows), each with a colour scale showing its values and
+// labelled axes. The means are given by [i0][i1] flattened as
+// i0 * y.Values.size() + i1; cells without a value are drawn as "no data".
+QImage MakeHeatMap(const TSweepAxis& x, const TSweepAxis& y,
+                   const std::vector<std::optional<double>>& meanVisitedFraction,
+                   const std::vector<std::optional<double>>& meanReuseShare);
+
+// Where the contact sheet puts everything, and its painting.
+class TContactSheet {
+ public:
+  // The largest side of a sheet whose thumbnail edge is chosen from the count.
+  static constexpr std::int32_t kMaxSide = 4000;
+  static constexpr std::int32_t kMaxAutoThumbEdge = 200;
+
+  // Raises std::invalid_argument for an axis without values or a negative edge,
+  // std::length_error for a sheet of more than 20000 pixels a side.
+  TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdge);
+
+  QSize Size() const;
+  std::int32_t ThumbEdge() const { return Geometry.Edge; }
+  std::size_t Combinations() const;
+  // The square that combination's thumbnail is fitted into; std::out_of_range
+  // past the last combination.
+  QRect ThumbRect(std::size_t combination) const;
+  // Raises std::invalid_argument unless there is one entry per combination.
+  QImage Paint(const std::vector<TSheetEntry>& entries) const;
+
+ private:
+  // The parts of the sheet that depend on the thumbnail edge.
+  struct TGeometry {
+    std::int32_t Edge = 0;
+    std::int32_t Pitch = 0;     // from one thumbnail to the next
+    std::int32_t GridLeft = 0;  // of the first thumbnail, in its block
+    std::int64_t BlockWidth = 0;
+    std::int64_t BlockHeight = 0;
+    std::int64_t BlockColumns = 1;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+  };
+  TGeometry Arrange(std::int32_t edge) const;
+  QPoint BlockOrigin(std::size_t block) const;
+  std::int32_t GridTop() const { return HeadingHeight + HeaderHeight; }
+  std::size_t Columns() const;
+  std::size_t Rows() const;
+  std::string Heading(std::size_t block) const;
+  void PaintLabels(QPainter& painter, std::size_t block) const;
+  void PaintThumb(QPainter& painter, const TSheetEntry& entry, const QRect& square) const;
+  void PaintFailure(QPainter& painter, const std::string& status, const QRect& square) const;
+
+  std::vector<TSweepAxis> Axes;
+  std::size_t Blocks = 1;
+  std::int32_t LineHeight = 0;
+  std::int32_t HeadingHeight = 0;   // above a block's labels; none without further axes
+  std::int32_t HeaderHeight = 0;    // the axis names and the column values
+  std::int32_t RowLabelsWidth = 0;  // none with fewer than two axes
+  std::int32_t ColumnNameWidth = 0;
+  std::int32_t HeadingWidth = 0;
+  std::int32_t WidestColumnValue = 0;
+  TGeometry Geometry;
+};
+
+// Where the heat map puts everything, and its painting.
+class THeatMap {
+ public:
+  // Raises std::invalid_argument for an axis without values and unless each
+  // measure has one finite value or none per cell.
+  THeatMap(TSweepAxis x, TSweepAxis y, std::vector<std::optional<double>> meanVisitedFraction,
+           std::vector<std::optional<double>> meanReuseShare);
+
+  QSize Size() const { return {Width, Height}; }
+  // The cell of x value i0 and y value i1 in panel 0 (visited fraction) or 1 (reuse).
+  QRect CellRect(std::size_t panel, std::size_t i0, std::size_t i1) const;
+  QImage Paint() const;
+
+ private:
+  // One measure's values and the range its colour scale spans.
+  struct TPanel {
+    const char* Title;
+    std::vector<std::optional<double>> Values;
+    bool AnyValue = false;
+    double Low = 0;
+    double High = 0;
+    // Raises std::invalid_argument unless there is one finite value or none per cell.
+    void FindRange(std::size_t cells);
+    std::vector<double> Ticks() const;
+    std::string TickText(double value) const;
+    // Where value lies between Low and High, from 0 to 1.
+    double Position(double value) const;
+  };
+  QPoint PanelOrigin(std::size_t panel) const;
+  void PaintPanel(QPainter& painter, std::size_t panel) const;
+  void PaintScale(QPainter& painter, const TPanel& measure, QPoint origin) const;
+
+  TSweepAxis X;
+  TSweepAxis Y;
+  std::array<TPanel, 2> Panels;
+  std::int32_t Cell = 0;
+  std::int32_t LineHeight = 0;
+  std::int32_t GridLeft = 0;
+  std::int32_t GridTop = 0;
+  std::int32_t ScaleLeft = 0;
+  std::int32_t ScaleHeight = 0;
+  std::int32_t PanelWidth = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+
+}  // namespace trevolin
