@@ -1,5 +1,6 @@
-// trevolin-sweep as a program: killed part way and resumed, and run as shards by
-// GNU parallel and merged; both end with the files of a sweep run in one piece.
+// trevolin-sweep as a program: killed or interrupted part way and resumed, and
+// run as shards by GNU parallel and merged; both end with the files of a sweep
+// run in one piece.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,9 +46,18 @@ std::size_t CountFiles(const std::filesystem::path& dir, const std::string& exte
 
 class SweepProgramTest : public test::TScratchTest {};
 
-// 40 runs of some 30 ms each: the kill comes once two are recorded,
-// long before the last.
-TEST_F(SweepProgramTest, AKilledSweepKeepsWholeFilesAndResumesToTheSameFiles) {
+struct TStopCase {
+  int Signal;
+  int Status;  // the exit status; -1 for a process the signal ends
+};
+
+void PrintTo(const TStopCase& c, std::ostream* out) { *out << "signal " << c.Signal; }
+
+class SweepStopTest : public test::TScratchTest, public ::testing::WithParamInterface<TStopCase> {};
+
+// 40 runs of some 30 ms each: the signal comes once two are recorded, long
+// before the last.
+TEST_P(SweepStopTest, AStoppedSweepKeepsWholeFilesAndResumesToTheSameFiles) {
   const std::vector<std::string> plan = {"--size", "120x120", "--steps", "300", "--threshold",
                                          "60:180:30", "--wiggle", "0,10", "--seeds", "4",
                                          "--per-step"};
@@ -58,9 +69,17 @@ TEST_F(SweepProgramTest, AKilledSweepKeepsWholeFilesAndResumesToTheSameFiles) {
     ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the sweep ended by itself";
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  kill(pid, SIGKILL);
+  kill(pid, GetParam().Signal);
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  if (GetParam().Status < 0) {
+    ASSERT_TRUE(WIFSIGNALED(status));
+  } else {
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), GetParam().Status);
+    // A clean stop writes the tables of the runs it completed.
+    EXPECT_EQ(Lines(ReadFile(In("killed/runs.csv"))).size(),
+              1 + CountFiles(In("killed/records"), ".txt"));
+  }
 
   // What it left under the files' own names is whole.
   const std::size_t recorded = CountFiles(In("killed/records"), ".txt");
@@ -85,6 +104,10 @@ TEST_F(SweepProgramTest, AKilledSweepKeepsWholeFilesAndResumesToTheSameFiles) {
   EXPECT_EQ(FolderFiles(In("killed"), {"timings.csv"}), whole);
   EXPECT_EQ(Lines(ReadFile(In("killed/timings.csv"))).size(), 41u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, SweepStopTest,
+                         ::testing::ValuesIn(std::vector<TStopCase>{
+                             {SIGKILL, -1}, {SIGINT, 130}, {SIGTERM, 143}}));
 
 TEST_F(SweepProgramTest, ThreeShardsThroughGnuParallelMergeIntoTheSweepOfOnePiece) {
   const std::vector<std::string> plan = {"--size", "60x60", "--steps", "50", "--mode",
