@@ -99,18 +99,11 @@ class BadOptionTest : public test::TScratchTest,
                       public ::testing::WithParamInterface<TBadCase> {};
 
 TEST_P(BadOptionTest, StopsWithOneLineNamingItAndStatus2) {
-  std::vector<std::string> args = GetParam().Args;
-  for (std::string& arg : args) {
-    if (arg.rfind("@", 0) == 0) arg = In(arg.substr(1));  // a path in the scratch folder
-  }
   std::ofstream(In("plain-file")) << "x";
-  const TRunResult result = RunBatch(args);
+  const TRunResult result = RunBatch(Resolved(GetParam().Args));
   EXPECT_EQ(result.Status, 2);
   EXPECT_EQ(result.Out, "");
-  std::string message = GetParam().Message;
-  const std::size_t at = message.find('@');
-  if (at != std::string::npos) message.replace(at, 1, Folder.string() + "/");
-  EXPECT_EQ(result.Err, "trevolin-batch: " + message + " (see --help)\n");
+  EXPECT_EQ(result.Err, "trevolin-batch: " + Resolved(GetParam().Message) + " (see --help)\n");
   // Nothing is written for a run that never starts.
   EXPECT_FALSE(std::filesystem::exists(In("out.csv")));
 }

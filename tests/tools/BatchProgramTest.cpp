@@ -131,15 +131,7 @@ struct TWriteFailureCase {
 void PrintTo(const TWriteFailureCase& c, std::ostream* out) { *out << c.Name; }
 
 class BatchWriteFailureTest : public BatchProgramTest,
-                              public ::testing::WithParamInterface<TWriteFailureCase> {
- protected:
-  std::string Resolved(std::string text) const {
-    for (std::size_t at; (at = text.find('@')) != std::string::npos;) {
-      text.replace(at, 1, Folder.string() + "/");
-    }
-    return text;
-  }
-};
+                              public ::testing::WithParamInterface<TWriteFailureCase> {};
 
 TEST_P(BatchWriteFailureTest, EndsWithTheMessageAndStatus1AndLeavesNoHalfFile) {
   const TWriteFailureCase& c = GetParam();

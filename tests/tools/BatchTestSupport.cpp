@@ -112,4 +112,16 @@ void TScratchTest::TearDown() { std::filesystem::remove_all(Folder); }
 
 std::string TScratchTest::In(const std::string& name) const { return (Folder / name).string(); }
 
+std::string TScratchTest::Resolved(std::string text) const {
+  for (std::size_t at; (at = text.find('@')) != std::string::npos;) {
+    text.replace(at, 1, Folder.string() + "/");
+  }
+  return text;
+}
+
+std::vector<std::string> TScratchTest::Resolved(std::vector<std::string> texts) const {
+  for (std::string& text : texts) text = Resolved(text);
+  return texts;
+}
+
 }  // namespace trevolin::test

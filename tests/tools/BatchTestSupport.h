@@ -68,6 +68,9 @@ class TScratchTest : public ::testing::Test {
   void TearDown() override;
   // A path in the folder, as text for the command line.
   std::string In(const std::string& name) const;
+  // text with every @ standing for the folder, a path in it following.
+  std::string Resolved(std::string text) const;
+  std::vector<std::string> Resolved(std::vector<std::string> texts) const;
 
   std::filesystem::path Folder;
 };

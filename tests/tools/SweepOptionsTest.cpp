@@ -111,17 +111,10 @@ class SweepBadInputTest : public test::TScratchTest,
 
 TEST_P(SweepBadInputTest, StopsBeforeAnyRunWithOneLineNamingItAndStatus2) {
   std::ofstream(In("plain-file")) << "x";
-  std::vector<std::string> args = GetParam().Args;
-  for (std::string& arg : args) {
-    if (arg.rfind("@", 0) == 0) arg = In(arg.substr(1));
-  }
-  const TRunResult result = RunSweep(args);
+  const TRunResult result = RunSweep(Resolved(GetParam().Args));
   EXPECT_EQ(result.Status, 2);
   EXPECT_EQ(result.Out, "");
-  std::string message = GetParam().Message;
-  const std::size_t at = message.find('@');
-  if (at != std::string::npos) message.replace(at, 1, Folder.string() + "/");
-  EXPECT_EQ(result.Err, "trevolin-sweep: " + message + " (see --help)\n");
+  EXPECT_EQ(result.Err, "trevolin-sweep: " + Resolved(GetParam().Message) + " (see --help)\n");
   EXPECT_FALSE(std::filesystem::exists(In("out")));
 }
 
