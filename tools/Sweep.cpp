@@ -287,7 +287,7 @@ std::string TSweep::ProgressNote() const {
   const auto left = static_cast<std::int64_t>(
       seconds / Done * static_cast<double>(static_cast<std::int64_t>(Todo.size()) - Done) + 0.5);
   std::ostringstream note;
-  note << StoppedWithError << " failed, " << left / 60 << ":" << std::setw(2) << std::setfill('0')
+  note << "runs, " << StoppedWithError << " failed, " << left / 60 << ":" << std::setw(2) << std::setfill('0')
        << left % 60 << " left";
   return note.str();
 }

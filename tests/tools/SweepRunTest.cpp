@@ -174,6 +174,22 @@ TEST_F(SweepRunTest, WritesTheSheetAndWithTwoVariedParametersTheHeatMap) {
   EXPECT_FALSE(std::filesystem::exists(In("one/heatmap.png")));
 }
 
+TEST_F(SweepRunTest, DrawsAProgressBarOnlyWhenAskedAndReportsAtTheEnd) {
+  const std::vector<std::string> plan = {"--size", "40x40", "--steps", "5", "--dscale", "0.1,-1"};
+  const TRunResult shown = RunSweep(With(plan, {"--out", In("shown")}), true);
+  EXPECT_EQ(shown.Err.rfind("\r[", 0), 0u) << shown.Err;
+  EXPECT_NE(shown.Err.find("] 100% 2/2 runs, 1 failed, 0:00 left"), std::string::npos) << shown.Err;
+  const TRunResult quiet = RunSweep(With(plan, {"--out", In("quiet")}), false);
+  EXPECT_EQ(quiet.Err, "");
+  const std::vector<std::string> report = Lines(quiet.Out);
+  ASSERT_EQ(report.size(), 5u) << quiet.Out;
+  EXPECT_EQ(report[0], "runs: 2");
+  EXPECT_EQ(report[1], "stopped with an error: 1");
+  EXPECT_EQ(report[2].rfind("wall time: ", 0), 0u);
+  EXPECT_EQ(report[3].rfind("runs per second: ", 0), 0u);
+  EXPECT_EQ(report[4], "folder: " + In("quiet"));
+}
+
 TEST_F(SweepRunTest, AFolderWithASweepIsOnlyResumedWithItsOwnPlan) {
   ASSERT_EQ(RunSweep(With(kPlan, {"--out", In("sweep")})).Status, 0);
   const auto files = FolderFiles(In("sweep"), {"timings.csv"});
