@@ -60,7 +60,8 @@ std::vector<std::string> TextLines(const std::string& text) {
   return lines;
 }
 
-// Files a write stopped by a kill left under their temporary names.
+// Files a write stopped by a kill left under their temporary names. One that
+// cannot be removed does no harm: no name of the sweep's is ever given to it.
 void RemoveLeftovers(const fs::path& dir) {
   std::error_code error;
   for (const auto& entry : fs::recursive_directory_iterator(dir, error)) {
@@ -68,6 +69,13 @@ void RemoveLeftovers(const fs::path& dir) {
       fs::remove(entry.path(), error);
     }
   }
+}
+
+// The records of a complete sweep: its tables hold them now. Raises EFileError.
+void RemoveRecords(const std::string& dir) {
+  std::error_code error;
+  fs::remove_all(RecordsDir(dir), error);
+  if (error) throw EFileError("cannot remove '" + RecordsDir(dir) + "': " + error.message());
 }
 
 // Makes the sweep's folder ready and writes its plan.txt; raises EBadOption when
@@ -230,7 +238,7 @@ int TSweep::Run() {
   if (FileError.empty()) {
     try {
       WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb);
-      if (!interrupted) fs::remove_all(RecordsDir(Options.Out));
+      if (static_cast<std::size_t>(Done) == Todo.size()) RemoveRecords(Options.Out);
     } catch (const EFileError& e) {
       FileError = e.what();
     }
@@ -370,7 +378,7 @@ int TMerge::Run() {
     if (PerStep) CopyFile(StepCsvPath(from, run), StepCsvPath(Options.Out, run));
   }
   WriteSweepFiles(Options.Out, *Plan, Records, Thumb);
-  fs::remove_all(RecordsDir(Options.Out));
+  RemoveRecords(Options.Out);
   Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n"
       << "folder: " << Options.Out << '\n';
   return 0;
