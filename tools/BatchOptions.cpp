@@ -155,8 +155,9 @@ const std::vector<TRunOption>& RunOptions() {
        TValueKind::Whole,
        [](const TBatchOptions& o) { return IntToStr(o.Parameters.Wiggle); }},
       {{"--mode", "hill|roulette|random",
-        "steering: hill climbing, roulette wheel, or always a random\n"
-        "turn, the baseline that shows what steering adds (hill)",
+        "steering: hill climbing, roulette wheel, or always\n"
+        "a random turn, the baseline that shows what steering\n"
+        "adds (hill)",
         [](TBatchOptions& o, const std::string& v) { o.Parameters.Mode = Mode(v); }},
        TValueKind::Word,
        [](const TBatchOptions& o) { return ModeText(o.Parameters.Mode); }},

@@ -41,11 +41,11 @@ std::vector<TSweepOption> PlanOptions() {
        }},
       {"--seed", "S", "the first seed (1)",
        [](TSweepOptions& o, const std::string& v) { o.FirstSeed = SeedNumber("--seed", v); }},
-      {"--per-step", "", "each run's per-step CSV, as trevolin-batch --csv writes it,\n"
-                         "into DIR/runs/",
+      {"--per-step", "", "each run's per-step CSV (as trevolin-batch --csv\n"
+                         "writes it) into DIR/runs/",
        [](TSweepOptions& o, const std::string&) { o.PerStep = true; }},
-      {"--thumb", "PX", "edge of a thumbnail on the sheet, 16..1024 (chosen from\n"
-                        "the count, so that the sheet stays a comfortable size)",
+      {"--thumb", "PX", "edge of a thumbnail on the sheet, 16..1024 (chosen\n"
+                        "from the count to keep the sheet a comfortable size)",
        [](TSweepOptions& o, const std::string& v) {
          o.Thumb = WholeNumber("--thumb", v, kMinThumb, kMaxThumb);
        }},
@@ -64,14 +64,16 @@ std::vector<TSweepOption> Options() {
          if (v.empty()) throw EBadOption("--out needs a folder");
          o.Out = v;
        }},
-      {"--jobs", "N", "runs at the same time, each on one core (the number of cores)",
+      {"--jobs", "N", "runs at the same time, each on one core (the\n"
+                      "number of cores)",
        [](TSweepOptions& o, const std::string& v) {
          o.Jobs = WholeNumber("--jobs", v, 1, kMaxJobs);
        }},
-      {"--resume", "", "runs only the runs DIR is missing, for a sweep that was\n"
-                       "interrupted; the plan must be DIR's",
+      {"--resume", "", "runs only the runs DIR is missing, for a sweep\n"
+                       "that was interrupted; the plan must be DIR's",
        [](TSweepOptions& o, const std::string&) { o.Resume = true; }},
-      {"--dry-run", "", "prints the number of runs and the varied parameters, and exits",
+      {"--dry-run", "", "prints the number of runs and the varied\n"
+                       "parameters, and exits",
        [](TSweepOptions& o, const std::string&) { o.DryRun = true; }},
       {"--help", "", "this text", [](TSweepOptions& o, const std::string&) { o.Help = true; }},
   };
@@ -158,6 +160,9 @@ std::string SweepHelpText() {
       "whatever --jobs, however sharded and resumed, timings.csv aside.\n\n"
       "merge checks that the shard folders hold one plan and every run exactly once,\n"
       "and writes into DIR the files of one unsharded sweep.\n\n"
+      "On a terminal a progress bar on standard error shows the runs done, the failed\n"
+      "runs and the time left. At the end the program prints the runs, those that\n"
+      "stopped with an error, the wall time, the runs per second and the folder.\n\n"
       "Every file is written whole under a temporary name and renamed into place.\n"
       "Ctrl-C or a kill keeps every completed run; --resume runs the rest.\n"
       "Exit status: 0 when every run ran (some may have stopped with an error), 1\n"
