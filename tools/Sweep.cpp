@@ -101,16 +101,10 @@ void PrepareFolder(const std::string& dir, const std::string& planText, bool res
   }
 }
 
-std::vector<TSweepAxis> Axes(const TSweepPlan& plan) {
-  std::vector<TSweepAxis> axes;
-  for (const TVariedOption& option : plan.Varied()) axes.push_back({option.Name, option.Values});
-  return axes;
-}
-
 // Raises EBadOption when a thumbnail edge of thumb makes a sheet too large to write.
 void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
   try {
-    TContactSheet(Axes(plan), thumb);
+    TContactSheet(plan.Varied(), thumb);
   } catch (const std::length_error& e) {
     throw EBadOption("--thumb: " + std::to_string(thumb) + " makes the sheet too large: " + e.what());
   }
@@ -118,7 +112,7 @@ void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
 
 // The first seed's picture of every combination, and its status.
 TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
-  TSheetPlan sheet{Axes(plan), {}};
+  TSheetPlan sheet{plan.Varied(), {}};
   for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
     const std::int64_t run = combination * plan.SeedsPerCombination();
     const auto found = records.find(run);
@@ -131,7 +125,7 @@ TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunR
 // The means over every completed run of each cell of the first two varied
 // parameters, whatever the further parameters and the seeds.
 void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRecords& records) {
-  const std::vector<TSweepAxis> axes = Axes(plan);
+  const std::vector<TSweepAxis> axes = plan.Varied();
   const std::size_t cells = axes[0].Values.size() * axes[1].Values.size();
   std::vector<double> visited(cells);
   std::vector<double> reuse(cells);
@@ -322,7 +316,7 @@ void DryRun(const TSweepOptions& options, std::ostream& out) {
     out << "runs in shard " << options.ShardIndex << "/" << options.ShardCount << ": " << inShard
         << '\n';
   }
-  for (const TVariedOption& option : plan.Varied()) {
+  for (const TSweepAxis& option : plan.Varied()) {
     out << option.Name << ": " << JoinedValues(option.Values) << '\n';
   }
   out << "seeds: " << options.FirstSeed << ".." << options.FirstSeed + (options.Seeds - 1) << '\n';

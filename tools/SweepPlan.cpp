@@ -45,10 +45,10 @@ TBatchOptions TSweepPlan::RunSettings(std::int64_t run) const {
   return settings;
 }
 
-std::vector<TVariedOption> TSweepPlan::Varied() const {
-  std::vector<TVariedOption> varied;
+std::vector<TSweepAxis> TSweepPlan::Varied() const {
+  std::vector<TSweepAxis> varied;
   for (std::size_t i = 0; i < Values.size(); ++i) {
-    if (Values[i].size() > 1) varied.push_back({i, ColumnName(RunOptions()[i]), Values[i]});
+    if (Values[i].size() > 1) varied.push_back({ColumnName(RunOptions()[i]), Values[i]});
   }
   return varied;
 }

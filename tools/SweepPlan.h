@@ -9,15 +9,9 @@
 
 #include "BatchOptions.h"
 #include "SweepOptions.h"
+#include "SweepPictures.h"
 
 namespace trevolin {
-
-// An option whose values differ from run to run.
-struct TVariedOption {
-  std::size_t Index;  // in RunOptions()
-  std::string Name;   // without its dashes
-  std::vector<std::string> Values;
-};
 
 class TSweepPlan {
  public:
@@ -35,7 +29,7 @@ class TSweepPlan {
   // The options of run as trevolin-batch would take them, without files.
   TBatchOptions RunSettings(std::int64_t run) const;
   // The options with more than one value, in RunOptions() order.
-  std::vector<TVariedOption> Varied() const;
+  std::vector<TSweepAxis> Varied() const;
   // The index of each varied option's value in the combination, in Varied() order.
   std::vector<std::size_t> VariedIndices(std::int64_t combination) const;
 
