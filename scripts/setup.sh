@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox libxcb1-dev fonts-dejavu-core fonts-dejavu-extra x11-apps netpbm
   clang-14 libclang-rt-14-dev
+  parallel
 )
 
 missing=()

@@ -13,6 +13,11 @@
 
 namespace trevolin {
 
+// How the agents steer: by one of the window's two radio buttons, or by neither,
+// which leaves every agent to turn at random: the baseline a trail-forming
+// setting is compared with.
+enum class TSteering { HillClimb, Roulette, Random };
+
 // The parameters of a headless world, each defaulting to the window's default.
 // Decimal numbers are texts with a dot, converted by the world when it reads them.
 struct TBatchParameters {
@@ -20,7 +25,7 @@ struct TBatchParameters {
   std::int32_t CellSize = 4;
   std::int32_t Threshold = 157;  // degrees 0..180
   std::int32_t Wiggle = 0;       // degrees 0..180
-  TSniffMode Mode = smHillClimb;
+  TSteering Mode = TSteering::HillClimb;
   std::string Diffuse = "0.04";
   std::string Noise = "4";
   std::string DScale = "0.1";
@@ -39,8 +44,8 @@ class TBatchHost : public TWorldHost {
   std::string E_dScaleText() const override { return Parameters.DScale; }
   std::int32_t TrB_threshPosition() const override { return Parameters.Threshold; }
   std::int32_t SB_wigglePosition() const override { return Parameters.Wiggle; }
-  bool rb_ruletteChecked() const override { return Parameters.Mode == smRoulette; }
-  bool rb_hillChecked() const override { return Parameters.Mode == smHillClimb; }
+  bool rb_ruletteChecked() const override { return Parameters.Mode == TSteering::Roulette; }
+  bool rb_hillChecked() const override { return Parameters.Mode == TSteering::HillClimb; }
   std::int32_t ZeichenPanelWidth() const override { return Parameters.Width; }
   std::int32_t ZeichenPanelHeight() const override { return Parameters.Height; }
   char DecimalSeparator() const override { return '.'; }

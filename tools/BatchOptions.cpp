@@ -17,22 +17,6 @@ constexpr std::int32_t kMinSide = 10;  // one cell of the largest size
 constexpr std::int32_t kMaxSide = 4096;
 constexpr std::int32_t kMaxScale = 16;
 
-// The whole number in text, in low..high.
-std::int32_t WholeNumber(const std::string& option, const std::string& text, std::int32_t low,
-                         std::int32_t high) {
-  std::int32_t value = 0;
-  try {
-    value = StrToInt(text);
-  } catch (const EConvertError& e) {
-    throw EBadOption(option + ": " + e.what());
-  }
-  if (value < low || value > high) {
-    throw EBadOption(option + ": " + IntToStr(value) + " is not in " + IntToStr(low) + ".." +
-                     IntToStr(high));
-  }
-  return value;
-}
-
 // The text itself, once it is known to convert as the world will convert it.
 std::string Decimal(const std::string& option, const std::string& text) {
   try {
@@ -45,20 +29,23 @@ std::string Decimal(const std::string& option, const std::string& text) {
   return text;
 }
 
-std::uint64_t Seed(const std::string& text) {
-  std::uint64_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || error != std::errc() || stop != end) {
-    throw EBadOption("--seed: '" + text + "' is not a whole number 0..18446744073709551615");
-  }
-  return seed;
+TSteering Mode(const std::string& text) {
+  if (text == "hill") return TSteering::HillClimb;
+  if (text == "roulette") return TSteering::Roulette;
+  if (text == "random") return TSteering::Random;
+  throw EBadOption("--mode: '" + text + "' is not hill, roulette or random");
 }
 
-TSniffMode Mode(const std::string& text) {
-  if (text == "hill") return smHillClimb;
-  if (text == "roulette") return smRoulette;
-  throw EBadOption("--mode: '" + text + "' is neither hill nor roulette");
+std::string ModeText(TSteering mode) {
+  switch (mode) {
+    case TSteering::HillClimb:
+      return "hill";
+    case TSteering::Roulette:
+      return "roulette";
+    case TSteering::Random:
+      break;
+  }
+  return "random";
 }
 
 void Size(const std::string& text, TBatchParameters& parameters) {
@@ -73,47 +60,11 @@ std::string FileName(const std::string& option, const std::string& text) {
   return text;
 }
 
-struct TOption {
-  const char* Name;
-  const char* Argument;  // empty for a switch
-  const char* Help;
-  std::function<void(TBatchOptions&, const std::string&)> Apply;
-};
-
-std::vector<TOption> Options() {
+// The options trevolin-batch has beside the run options.
+std::vector<TBatchOption> OutputOptions() {
   return {
-      {"--agents", "N", "number of agents (10), 0..100000",
-       [](TBatchOptions& o, const std::string& v) {
-         o.Parameters.Agents = WholeNumber("--agents", v, 0, kMaxAgents);
-       }},
-      {"--cell-size", "N", "edge of a cell in pixels (4), 1..10",
-       [](TBatchOptions& o, const std::string& v) {
-         o.Parameters.CellSize = WholeNumber("--cell-size", v, 1, 10);
-       }},
-      {"--threshold", "DEG", "angle threshold of the sensing sector (157), 0..180",
-       [](TBatchOptions& o, const std::string& v) {
-         o.Parameters.Threshold = WholeNumber("--threshold", v, 0, 180);
-       }},
-      {"--wiggle", "DEG", "wiggle threshold (0), 0..180",
-       [](TBatchOptions& o, const std::string& v) {
-         o.Parameters.Wiggle = WholeNumber("--wiggle", v, 0, 180);
-       }},
-      {"--mode", "hill|roulette", "steering: hill climbing or roulette wheel (hill)",
-       [](TBatchOptions& o, const std::string& v) { o.Parameters.Mode = Mode(v); }},
-      {"--diffuse", "X", "diffusion strength (0.04)",
-       [](TBatchOptions& o, const std::string& v) { o.Parameters.Diffuse = Decimal("--diffuse", v); }},
-      {"--noise", "X", "noise strength of the sensing (4)",
-       [](TBatchOptions& o, const std::string& v) { o.Parameters.Noise = Decimal("--noise", v); }},
-      {"--dscale", "X", "distance scaling of the growth (0.1)",
-       [](TBatchOptions& o, const std::string& v) { o.Parameters.DScale = Decimal("--dscale", v); }},
-      {"--size", "WxH", "drawing area in pixels (404x404), each side 10..4096",
-       [](TBatchOptions& o, const std::string& v) { Size(v, o.Parameters); }},
-      {"--steps", "N", "steps to run (1000)",
-       [](TBatchOptions& o, const std::string& v) {
-         o.Steps = WholeNumber("--steps", v, 0, INT32_MAX);
-       }},
       {"--seed", "N", "seed of the random numbers (from the clock); a seed repeats its run",
-       [](TBatchOptions& o, const std::string& v) { o.Seed = Seed(v); }},
+       [](TBatchOptions& o, const std::string& v) { o.Seed = SeedNumber("--seed", v); }},
       {"--png", "FILE", "the picture after the last step, cells and agents as the window shows them",
        [](TBatchOptions& o, const std::string& v) { o.PngFile = FileName("--png", v); }},
       {"--scale", "K", "enlarge every picture K times, without smoothing (1), 1..16",
@@ -132,11 +83,11 @@ std::vector<TOption> Options() {
   };
 }
 
-const TOption& FindOption(const std::vector<TOption>& table, const std::string& name) {
-  for (const TOption& option : table) {
-    if (name == option.Name) return option;
-  }
-  throw EBadOption("unknown option '" + name + "'");
+std::vector<TBatchOption> Options() {
+  std::vector<TBatchOption> table;
+  for (const TRunOption& option : RunOptions()) table.push_back(option.Option);
+  for (TBatchOption& option : OutputOptions()) table.push_back(std::move(option));
+  return table;
 }
 
 // Options that only make sense beside another one.
@@ -152,27 +103,99 @@ void CheckCompanions(const TBatchOptions& options, const std::vector<std::string
 
 }  // namespace
 
+std::int32_t WholeNumber(const std::string& option, const std::string& text, std::int32_t low,
+                         std::int32_t high) {
+  std::int32_t value = 0;
+  try {
+    value = StrToInt(text);
+  } catch (const EConvertError& e) {
+    throw EBadOption(option + ": " + e.what());
+  }
+  if (value < low || value > high) {
+    throw EBadOption(option + ": " + IntToStr(value) + " is not in " + IntToStr(low) + ".." +
+                     IntToStr(high));
+  }
+  return value;
+}
+
+std::uint64_t SeedNumber(const std::string& option, const std::string& text) {
+  std::uint64_t seed = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || error != std::errc() || stop != end) {
+    throw EBadOption(option + ": '" + text + "' is not a whole number 0..18446744073709551615");
+  }
+  return seed;
+}
+
+const std::vector<TRunOption>& RunOptions() {
+  static const std::vector<TRunOption> options = {
+      {{"--agents", "N", "number of agents (10), 0..100000",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Parameters.Agents = WholeNumber("--agents", v, 0, kMaxAgents);
+        }},
+       TValueKind::Whole,
+       [](const TBatchOptions& o) { return IntToStr(o.Parameters.Agents); }},
+      {{"--cell-size", "N", "edge of a cell in pixels (4), 1..10",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Parameters.CellSize = WholeNumber("--cell-size", v, 1, 10);
+        }},
+       TValueKind::Whole,
+       [](const TBatchOptions& o) { return IntToStr(o.Parameters.CellSize); }},
+      {{"--threshold", "DEG", "angle threshold of the sensing sector (157), 0..180",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Parameters.Threshold = WholeNumber("--threshold", v, 0, 180);
+        }},
+       TValueKind::Whole,
+       [](const TBatchOptions& o) { return IntToStr(o.Parameters.Threshold); }},
+      {{"--wiggle", "DEG", "wiggle threshold (0), 0..180",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Parameters.Wiggle = WholeNumber("--wiggle", v, 0, 180);
+        }},
+       TValueKind::Whole,
+       [](const TBatchOptions& o) { return IntToStr(o.Parameters.Wiggle); }},
+      {{"--mode", "hill|roulette|random",
+        "steering: hill climbing, roulette wheel, or always\n"
+        "a random turn, the baseline that shows what steering\n"
+        "adds (hill)",
+        [](TBatchOptions& o, const std::string& v) { o.Parameters.Mode = Mode(v); }},
+       TValueKind::Word,
+       [](const TBatchOptions& o) { return ModeText(o.Parameters.Mode); }},
+      {{"--diffuse", "X", "diffusion strength (0.04)",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Parameters.Diffuse = Decimal("--diffuse", v);
+        }},
+       TValueKind::Decimal,
+       [](const TBatchOptions& o) { return o.Parameters.Diffuse; }},
+      {{"--noise", "X", "noise strength of the sensing (4)",
+        [](TBatchOptions& o, const std::string& v) { o.Parameters.Noise = Decimal("--noise", v); }},
+       TValueKind::Decimal,
+       [](const TBatchOptions& o) { return o.Parameters.Noise; }},
+      {{"--dscale", "X", "distance scaling of the growth (0.1)",
+        [](TBatchOptions& o, const std::string& v) { o.Parameters.DScale = Decimal("--dscale", v); }},
+       TValueKind::Decimal,
+       [](const TBatchOptions& o) { return o.Parameters.DScale; }},
+      {{"--size", "WxH", "drawing area in pixels (404x404), each side 10..4096",
+        [](TBatchOptions& o, const std::string& v) { Size(v, o.Parameters); }},
+       TValueKind::Word,
+       [](const TBatchOptions& o) {
+         return IntToStr(o.Parameters.Width) + "x" + IntToStr(o.Parameters.Height);
+       }},
+      {{"--steps", "N", "steps to run (1000)",
+        [](TBatchOptions& o, const std::string& v) {
+          o.Steps = WholeNumber("--steps", v, 0, INT32_MAX);
+        }},
+       TValueKind::Whole,
+       [](const TBatchOptions& o) { return IntToStr(o.Steps); }},
+  };
+  return options;
+}
+
 TBatchOptions ParseOptions(const std::vector<std::string>& args) {
-  const std::vector<TOption> table = Options();
   TBatchOptions options;
   std::vector<std::string> given;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.rfind("--", 0) != 0) throw EBadOption("unexpected argument '" + arg + "'");
-    const std::size_t equals = arg.find('=');
-    const TOption& option = FindOption(table, arg.substr(0, equals));
-    std::string value;
-    if (*option.Argument == '\0') {
-      if (equals != std::string::npos) throw EBadOption(std::string(option.Name) + " takes no value");
-    } else if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      throw EBadOption(std::string(option.Name) + " needs a value " + option.Argument);
-    }
-    option.Apply(options, value);
-    given.emplace_back(option.Name);
+  for (const TGivenOption& option : ApplyArguments(Options(), args, options)) {
+    given.push_back(option.Name);
   }
   CheckCompanions(options, given);
   return options;
@@ -184,12 +207,7 @@ std::string HelpText() {
       "Runs a Trevolin world without a window and writes pictures and numbers of it.\n"
       "Defaults in brackets are the window's. Decimal numbers take a dot, whatever\n"
       "the locale. A value follows its option as the next argument or after '='.\n\n";
-  for (const TOption& option : Options()) {
-    std::string head = std::string("  ") + option.Name;
-    if (*option.Argument != '\0') head += std::string(" ") + option.Argument;
-    head.resize(std::max<std::size_t>(head.size() + 1, 26), ' ');
-    text += head + option.Help + "\n";
-  }
+  text += OptionsHelp(Options());
   text +=
       "\nCSV columns: step, the step's GlobalMin and GlobalMax, visited_cells and\n"
       "visited_fraction (cells an agent has stood on), random_turns (agents whose\n"
@@ -197,7 +215,11 @@ std::string HelpText() {
       "that stepped onto an already visited cell).\n"
       "\nPrints the seed, the steps completed, the wall time and the steps per second.\n"
       "Exit status: 0 when every step ran, 1 when a step or a file failed (the\n"
-      "files hold what came before), 2 for a bad option.\n";
+      "files hold what came before), 2 for a bad option, 130 after Ctrl-C (SIGINT)\n"
+      "and 143 after SIGTERM. Either signal lets the step under way finish, then\n"
+      "closes the CSV with every completed step and writes the --png picture of the\n"
+      "last one; a second Ctrl-C ends the program at once. Every picture is written\n"
+      "under a temporary name and renamed into place, so it is whole or absent.\n";
   return text;
 }
 

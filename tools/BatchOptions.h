@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "BatchHost.h"
+#include "CommandLine.h"
 
 namespace trevolin {
 
@@ -24,11 +25,29 @@ struct TBatchOptions {
   bool Help = false;
 };
 
-// A command line that cannot run; the message names the option and fits one line.
-class EBadOption : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+using TBatchOption = TOptionOf<TBatchOptions>;
+
+// What the values of a run option are: a sweep takes ranges of numbers and lists
+// of every kind.
+enum class TValueKind { Whole, Decimal, Word };
+
+// An option that sets the world or the run: the options a sweep varies.
+struct TRunOption {
+  TBatchOption Option;
+  TValueKind Kind;
+  // The value the options hold, as the option takes it.
+  std::function<std::string(const TBatchOptions&)> Text;
 };
+
+// The whole number in text, in low..high; raises EBadOption naming option.
+std::int32_t WholeNumber(const std::string& option, const std::string& text, std::int32_t low,
+                         std::int32_t high);
+
+// A seed of the random numbers, 0..2^64-1; raises EBadOption naming option.
+std::uint64_t SeedNumber(const std::string& option, const std::string& text);
+
+// The run options in the order both programs list them.
+const std::vector<TRunOption>& RunOptions();
 
 // The options of args (the program's name left out). Each option takes its value
 // as the next argument or after "=".

@@ -4,34 +4,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <iomanip>
-#include <memory>
-#include <optional>
 
-#include "BatchHost.h"
 #include "BatchOptions.h"
-#include "CsvRecord.h"
-#include "Errors.h"
-#include "PngWriter.h"
+#include "FileError.h"
+#include "Interrupt.h"
 #include "ProgressBar.h"
 #include "RandomGenerator.h"
-#include "World.h"
+#include "WorldRun.h"
 
 namespace trevolin {
 
 namespace {
 
 constexpr const char* kProgram = "trevolin-batch";
-
-// Frame number n (1, 2, ...) in dir, numbered so that the names sort in order.
-std::string FramePath(const std::string& dir, std::int32_t n) {
-  std::string number = std::to_string(n);
-  if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
-  return (std::filesystem::path(dir) / ("frame-" + number + ".png")).string();
-}
-
-const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
-  return dynamic_cast<const TRasterLayer&>(*layer);
-}
 
 class TBatchRun {
  public:
@@ -45,27 +30,19 @@ class TBatchRun {
   int Run();
 
  private:
-  // Sets the world up and steps it to the end, with every file; false after a
-  // failure, which is reported on Err.
-  bool StepToTheEnd();
-  // The setup and the steps with their records; false after a failed step.
-  bool RunSteps();
-  // The CSV row and the frame of the step just completed.
-  void RecordStep();
-  void WritePicture(const std::string& path);
-  void Report(double seconds);
+  // Steps the world to the end and finishes every file; the exit status. A
+  // failure is reported on Err.
+  int StepToTheEnd();
+  void Report(double seconds, const TRunOutcome& outcome);
 
   const TBatchOptions& Options;
   std::ostream& Out;
   std::ostream& Err;
   // A run seeded from the clock takes one seed and keeps it, so that it can be repeated.
   std::uint64_t Seed;
-  TRandomGenerator Random;
-  TBatchHost Host;
-  TWorld World;
-  TPngWriter Png;
-  std::optional<TCsvRecord> Csv;
+  TWorldRun World;
   TProgressBar Progress;
+  TRunOutcome Outcome;
 };
 
 TBatchRun::TBatchRun(const TBatchOptions& options, std::ostream& out, std::ostream& err,
@@ -74,10 +51,8 @@ TBatchRun::TBatchRun(const TBatchOptions& options, std::ostream& out, std::ostre
       Out(out),
       Err(err),
       Seed(options.Seed.value_or(TRandomGenerator().Seed())),
-      Random(Seed),
-      Host(options.Parameters),
-      World(Host, Random),
-      Png(options.Scale),
+      // The CSV grows in place, so that a person can follow it; every picture is whole.
+      World(options, Seed, TPlacement::InPlace, TPlacement::Whole),
       Progress(err, showProgress, options.Steps) {}
 
 void TBatchRun::PrepareOutputs() {
@@ -95,68 +70,43 @@ void TBatchRun::PrepareOutputs() {
                        "': " + error.message());
     }
   }
-  if (!Options.CsvFile.empty()) {
-    try {
-      Csv.emplace(Options.CsvFile);
-    } catch (const EFileError& e) {
-      throw EBadOption(std::string("--csv: ") + e.what());
-    }
+  try {
+    World.OpenRecord();
+  } catch (const EFileError& e) {
+    throw EBadOption(std::string("--csv: ") + e.what());
   }
 }
 
 int TBatchRun::Run() {
   const auto start = std::chrono::steady_clock::now();
-  const bool completed = StepToTheEnd();
-  Report(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  return completed ? 0 : 1;
+  const int status = StepToTheEnd();
+  Report(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), Outcome);
+  return status;
 }
 
-bool TBatchRun::StepToTheEnd() {
+int TBatchRun::StepToTheEnd() {
   try {
-    const bool completed = RunSteps();
+    Outcome = World.Run([this](std::int32_t step) { Progress.Show(step); });
     Progress.Finish();
+    if (!Outcome.Failure.empty()) Err << Outcome.Failure << '\n';
     // After a failed step too: the picture shows the world as that step left it.
-    if (!Options.PngFile.empty() && World.Exists()) WritePicture(Options.PngFile);
-    return completed;
+    World.Finish();
   } catch (const EFileError& e) {
     Progress.Finish();
     Err << kProgram << ": " << e.what() << '\n';
+    return 1;
   }
-  return false;
+  if (Outcome.Interrupted) return InterruptedStatus(InterruptSignal());
+  return Outcome.Failure.empty() ? 0 : 1;
 }
 
-bool TBatchRun::RunSteps() {
-  try {
-    World.SetupWorld();
-    while (World.StepCount < Options.Steps) {
-      World.SimStep();
-      RecordStep();
-      Progress.Show(World.StepCount);
-    }
-    return true;
-  } catch (const ESimError& e) {
-    Err << e.what() << '\n';
-  }
-  return false;
-}
-
-void TBatchRun::RecordStep() {
-  if (Csv) Csv->AddStep(World);
-  if (!Options.FramesDir.empty() && World.StepCount % Options.Every == 0) {
-    WritePicture(FramePath(Options.FramesDir, World.StepCount / Options.Every));
-  }
-}
-
-void TBatchRun::WritePicture(const std::string& path) {
-  Png.Write(path, Raster(World.CellLayer), Raster(World.AgentLayer));
-}
-
-void TBatchRun::Report(double seconds) {
+void TBatchRun::Report(double seconds, const TRunOutcome& outcome) {
   Out << "seed: " << Seed << '\n'
-      << "steps completed: " << World.StepCount << '\n'
+      << "steps completed: " << outcome.Last.Step << '\n'
       << std::fixed << std::setprecision(3) << "wall time: " << seconds << " s\n"
       << std::setprecision(1)
-      << "steps per second: " << (seconds > 0 ? World.StepCount / seconds : 0.0) << '\n';
+      << "steps per second: " << (seconds > 0 ? outcome.Last.Step / seconds : 0.0) << '\n';
+  if (outcome.Interrupted) Out << "interrupted after " << outcome.Last.Step << " steps\n";
 }
 
 }  // namespace

@@ -1,46 +1,32 @@
 #include "CsvRecord.h"
 
 #include <algorithm>
-#include <charconv>
-
-#include "FileError.h"
 
 namespace trevolin {
 
-namespace {
-
-// The shortest text that reads back as exactly x, whatever the locale.
-template <class T>
-std::string Exact(T x) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, x);
-  return std::string(text, result.ptr);
-}
-
-}  // namespace
-
-std::int64_t VisitedCells(const TWorld& world) {
+TStepNumbers StepNumbers(const TWorld& world) {
   const auto& cells = world.Cells.Flat();
-  return std::count_if(cells.begin(), cells.end(),
-                       [](const TCell& cell) { return cell.Visited == 1; });
+  const std::int64_t visited = std::count_if(
+      cells.begin(), cells.end(), [](const TCell& cell) { return cell.Visited == 1; });
+  return {world.StepCount,
+          world.GlobalMin,
+          world.GlobalMax,
+          visited,
+          static_cast<double>(visited) / static_cast<double>(cells.size()),
+          world.MoveCounts};
 }
 
-TCsvRecord::TCsvRecord(const std::string& path) : Path(path), File(path, std::ios::binary) {
-  File << kHeader << '\n';
-  CheckWritten();
+TCsvRecord::TCsvRecord(const std::string& path, TPlacement placement) : File(path, placement) {
+  File.Write(std::string(kHeader) + "\n");
 }
 
-void TCsvRecord::AddStep(const TWorld& world) {
-  const std::int64_t visited = VisitedCells(world);
-  const double fraction = static_cast<double>(visited) / static_cast<double>(world.Cells.Flat().size());
-  File << world.StepCount << ',' << Exact(world.GlobalMin) << ',' << Exact(world.GlobalMax) << ','
-       << visited << ',' << Exact(fraction) << ',' << world.MoveCounts.RandomTurns << ','
-       << world.MoveCounts.OntoVisited << '\n';
-  CheckWritten();
+void TCsvRecord::AddStep(const TStepNumbers& n) {
+  File.Write(std::to_string(n.Step) + ',' + ExactText(n.GlobalMin) + ',' +
+             ExactText(n.GlobalMax) + ',' + std::to_string(n.VisitedCells) + ',' +
+             ExactText(n.VisitedFraction) + ',' + std::to_string(n.Moves.RandomTurns) + ',' +
+             std::to_string(n.Moves.OntoVisited) + '\n');
 }
 
-void TCsvRecord::CheckWritten() {
-  if (!File) throw EFileError("cannot write '" + Path + "'");
-}
+void TCsvRecord::Close() { File.Close(); }
 
 }  // namespace trevolin

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "Interrupt.h"
 
 int main(int argc, char** argv) {
+  trevolin::CatchInterrupts();
   const std::vector<std::string> args(argv + 1, argv + argc);
   return trevolin::BatchMain(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

@@ -23,7 +23,7 @@ TEST(BatchOptionsTest, NoOptionsGiveTheWindowsDefaults) {
   EXPECT_EQ(p.CellSize, 4);
   EXPECT_EQ(p.Threshold, 157);
   EXPECT_EQ(p.Wiggle, 0);
-  EXPECT_EQ(p.Mode, smHillClimb);
+  EXPECT_EQ(p.Mode, TSteering::HillClimb);
   EXPECT_EQ(p.Diffuse, "0.04");
   EXPECT_EQ(p.Noise, "4");
   EXPECT_EQ(p.DScale, "0.1");
@@ -62,8 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--threshold", "0", "--wiggle", "180"},
          [](const TBatchOptions& o) { return o.Parameters.Threshold == 0 && o.Parameters.Wiggle == 180; },
          "angle ends"},
-        {{"--mode", "roulette"}, [](const TBatchOptions& o) { return o.Parameters.Mode == smRoulette; }, "roulette"},
-        {{"--mode", "hill"}, [](const TBatchOptions& o) { return o.Parameters.Mode == smHillClimb; }, "hill"},
+        {{"--mode", "roulette"}, [](const TBatchOptions& o) { return o.Parameters.Mode == TSteering::Roulette; }, "roulette"},
+        {{"--mode", "hill"}, [](const TBatchOptions& o) { return o.Parameters.Mode == TSteering::HillClimb; }, "hill"},
+        {{"--mode", "random"}, [](const TBatchOptions& o) { return o.Parameters.Mode == TSteering::Random; }, "random"},
         {{"--diffuse", "-0.5", "--noise", "1e3", "--dscale", ".5"},
          [](const TBatchOptions& o) {
            return o.Parameters.Diffuse == "-0.5" && o.Parameters.Noise == "1e3" && o.Parameters.DScale == ".5";
@@ -98,18 +99,11 @@ class BadOptionTest : public test::TScratchTest,
                       public ::testing::WithParamInterface<TBadCase> {};
 
 TEST_P(BadOptionTest, StopsWithOneLineNamingItAndStatus2) {
-  std::vector<std::string> args = GetParam().Args;
-  for (std::string& arg : args) {
-    if (arg.rfind("@", 0) == 0) arg = In(arg.substr(1));  // a path in the scratch folder
-  }
   std::ofstream(In("plain-file")) << "x";
-  const TRunResult result = RunBatch(args);
+  const TRunResult result = RunBatch(Resolved(GetParam().Args));
   EXPECT_EQ(result.Status, 2);
   EXPECT_EQ(result.Out, "");
-  std::string message = GetParam().Message;
-  const std::size_t at = message.find('@');
-  if (at != std::string::npos) message.replace(at, 1, Folder.string() + "/");
-  EXPECT_EQ(result.Err, "trevolin-batch: " + message + " (see --help)\n");
+  EXPECT_EQ(result.Err, "trevolin-batch: " + Resolved(GetParam().Message) + " (see --help)\n");
   // Nothing is written for a run that never starts.
   EXPECT_FALSE(std::filesystem::exists(In("out.csv")));
 }
@@ -124,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--cell-size", "11"}, "--cell-size: 11 is not in 1..10"},
         {{"--threshold", "181"}, "--threshold: 181 is not in 0..180"},
         {{"--wiggle", "-1"}, "--wiggle: -1 is not in 0..180"},
-        {{"--mode", "climb"}, "--mode: 'climb' is neither hill nor roulette"},
+        {{"--mode", "climb"}, "--mode: 'climb' is not hill, roulette or random"},
         {{"--diffuse", "0,04"}, "--diffuse: '0,04' is not a valid floating point value"},
         {{"--dscale", ""}, "--dscale: '' is not a valid floating point value"},
         {{"--noise", "1e400"}, "--noise: '1e400' is beyond the range of a double"},
@@ -150,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--csv", "@out.csv", "--png", "@missing/a.png"}, "--png: there is no folder '@missing'"},
         {{"--csv", "@out.csv", "--frames", "@plain-file"},
          "--frames: cannot make the folder '@plain-file': Not a directory"},
-        {{"--csv", "@missing/out.csv"}, "--csv: cannot write '@missing/out.csv'"},
+        {{"--csv", "@missing/out.csv"}, "--csv: cannot write '@missing/out.csv': No such file or directory"},
     }));
 
 TEST(BatchHelpTest, ListsEveryOptionAndTheExitStatuses) {
@@ -158,7 +152,7 @@ TEST(BatchHelpTest, ListsEveryOptionAndTheExitStatuses) {
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Err, "");
   for (const char* option : {"--agents N", "--cell-size N", "--threshold DEG", "--wiggle DEG",
-                             "--mode hill|roulette", "--diffuse X", "--noise X", "--dscale X",
+                             "--mode hill|roulette|random", "--diffuse X", "--noise X", "--dscale X",
                              "--steps N", "--seed N", "--size WxH", "--png FILE", "--scale K",
                              "--frames DIR", "--every K", "--csv FILE", "--help"}) {
     EXPECT_NE(result.Out.find(option), std::string::npos) << option;

@@ -28,30 +28,11 @@ namespace trevolin {
 namespace {
 
 using test::Lines;
+using test::PictureOf;
 using test::ReadFile;
 using test::RunBatch;
+using test::TReferenceWorld;
 using test::TRunResult;
-
-// The picture the run writes of world after the step just done.
-std::vector<std::uint32_t> PictureOf(const TWorld& world) {
-  std::vector<std::uint32_t> composed;
-  ComposeLayers(dynamic_cast<const TRasterLayer&>(*world.CellLayer),
-                dynamic_cast<const TRasterLayer&>(*world.AgentLayer), composed);
-  return composed;
-}
-
-// The world a run of args steps through, built beside it from the same options.
-class TReferenceWorld {
-  TBatchHost Host;
-  TRandomGenerator Random;
-
- public:
-  explicit TReferenceWorld(const std::vector<std::string>& args)
-      : Host(ParseOptions(args).Parameters), Random(*ParseOptions(args).Seed) {
-    World.SetupWorld();
-  }
-  TWorld World{Host, Random};
-};
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
@@ -304,6 +285,30 @@ TEST_F(BatchRunTest, APictureThatCannotBeWrittenFailsAfterTheSteps) {
   EXPECT_EQ(Lines(result.Err).size(), 1u);
   EXPECT_NE(result.Out.find("steps completed: 3\n"), std::string::npos);
 }
+
+struct TSteeringCase {
+  TSteering Mode;
+  bool Roulette;  // the window's radio buttons the host answers for
+  bool Hill;
+};
+
+class BatchSteeringTest : public ::testing::TestWithParam<TSteeringCase> {};
+
+// Random steering is the window with neither button selected.
+TEST_P(BatchSteeringTest, AnswersForTheWindowsRadioButtons) {
+  TBatchParameters parameters;
+  parameters.Mode = GetParam().Mode;
+  const TBatchHost host(parameters);
+  EXPECT_EQ(host.rb_ruletteChecked(), GetParam().Roulette);
+  EXPECT_EQ(host.rb_hillChecked(), GetParam().Hill);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchSteeringTest,
+                         ::testing::ValuesIn(std::vector<TSteeringCase>{
+                             {TSteering::HillClimb, false, true},
+                             {TSteering::Roulette, true, false},
+                             {TSteering::Random, false, false},
+                         }));
 
 TEST(BatchProgressTest, DrawsABarOnlyWhenAsked) {
   const std::vector<std::string> args = {"--size", "40x40", "--steps", "50"};

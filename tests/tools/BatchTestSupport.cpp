@@ -1,22 +1,73 @@
 #include "BatchTestSupport.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "BatchOptions.h"
 #include "BatchRun.h"
+#include "Sweep.h"
+#include "RasterLayer.h"
 
 namespace trevolin::test {
 
-TRunResult RunBatch(const std::vector<std::string>& args, bool showProgress) {
+namespace {
+
+using TMain = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&, bool);
+
+TRunResult RunInProcess(TMain main, const std::vector<std::string>& args, bool showProgress) {
   std::ostringstream out;
   std::ostringstream err;
   TRunResult result;
-  result.Status = BatchMain(args, out, err, showProgress);
+  result.Status = main(args, out, err, showProgress);
   result.Out = out.str();
   result.Err = err.str();
   return result;
+}
+
+}  // namespace
+
+TRunResult RunBatch(const std::vector<std::string>& args, bool showProgress) {
+  return RunInProcess(BatchMain, args, showProgress);
+}
+
+TRunResult RunSweep(const std::vector<std::string>& args, bool showProgress) {
+  return RunInProcess(SweepMain, args, showProgress);
+}
+
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& dir,
+                                               const std::vector<std::string>& leaveOut) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name = std::filesystem::relative(entry.path(), dir).string();
+    if (!entry.is_regular_file() ||
+        std::find(leaveOut.begin(), leaveOut.end(), name) != leaveOut.end()) {
+      continue;
+    }
+    files[name] = ReadFile(entry.path());
+  }
+  return files;
+}
+
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& outPath) {
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return error == 0 ? pid : -1;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -31,6 +82,18 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
+}
+
+TReferenceWorld::TReferenceWorld(const std::vector<std::string>& args)
+    : Host(ParseOptions(args).Parameters), Random(*ParseOptions(args).Seed) {
+  World.SetupWorld();
+}
+
+std::vector<std::uint32_t> PictureOf(const TWorld& world) {
+  std::vector<std::uint32_t> composed;
+  ComposeLayers(dynamic_cast<const TRasterLayer&>(*world.CellLayer),
+                dynamic_cast<const TRasterLayer&>(*world.AgentLayer), composed);
+  return composed;
 }
 
 void TScratchTest::SetUp() {
@@ -48,5 +111,17 @@ void TScratchTest::SetUp() {
 void TScratchTest::TearDown() { std::filesystem::remove_all(Folder); }
 
 std::string TScratchTest::In(const std::string& name) const { return (Folder / name).string(); }
+
+std::string TScratchTest::Resolved(std::string text) const {
+  for (std::size_t at; (at = text.find('@')) != std::string::npos;) {
+    text.replace(at, 1, Folder.string() + "/");
+  }
+  return text;
+}
+
+std::vector<std::string> TScratchTest::Resolved(std::vector<std::string> texts) const {
+  for (std::string& text : texts) text = Resolved(text);
+  return texts;
+}
 
 }  // namespace trevolin::test

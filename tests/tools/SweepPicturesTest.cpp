@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QString>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -73,16 +70,6 @@ std::vector<TSweepAxis> AxesOfSizes(const std::vector<std::size_t>& sizes) {
 }
 
 class SweepPicturesTest : public test::TScratchTest {
- public:
-  // Text needs a QGuiApplication. It lives only while these tests run: with one,
-  // Qt stamps new images with the screen's resolution instead of its default, and
-  // the PNG files trevolin-batch writes in-process in the other tests would change.
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application = std::make_unique<QGuiApplication>(Argc, Arguments.data());
-  }
-  static void TearDownTestSuite() { Application.reset(); }
-
  protected:
   // A run's picture: one colour all over.
   std::string WritePicture(const std::string& name, QColor colour, int side) {
@@ -103,11 +90,6 @@ class SweepPicturesTest : public test::TScratchTest {
     return plan;
   }
 
- private:
-  inline static int Argc = 1;
-  inline static std::array<char, 32> Name{"trevolin_tools_tests"};
-  inline static std::array<char*, 2> Arguments{Name.data(), nullptr};
-  inline static std::unique_ptr<QGuiApplication> Application;
 };
 
 struct TGridCase {

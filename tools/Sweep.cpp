@@ -1,0 +1,493 @@
+#include "Sweep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "FileError.h"
+#include "Interrupt.h"
+#include "OutputFile.h"
+#include "ProgressBar.h"
+#include "PngWriter.h"
+#include "SweepOptions.h"
+#include "SweepPictures.h"
+#include "SweepPlan.h"
+#include "SweepRecords.h"
+#include "WorldRun.h"
+
+namespace trevolin {
+
+namespace {
+
+constexpr const char* kProgram = "trevolin-sweep";
+
+namespace fs = std::filesystem;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  if (!(text << file.rdbuf())) throw EFileError("cannot read '" + path.string() + "'");
+  return text.str();
+}
+
+// The first line of plan.txt: a plan is only the same plan under the same program.
+std::string VersionLine() { return std::string(kProgram) + " " + TREVOLIN_VERSION; }
+
+// plan.txt: the program and its version, then the plan's options, one a line.
+std::string PlanText(const std::vector<std::string>& plan) {
+  std::string text = VersionLine() + "\n";
+  for (const std::string& line : plan) text += line + "\n";
+  return text;
+}
+
+// The lines of a plan.txt text: the version, then the plan's options.
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// Files a write stopped by a kill left under their temporary names. One that
+// cannot be removed does no harm: no name of the sweep's is ever given to it.
+void RemoveLeftovers(const fs::path& dir) {
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(dir, error)) {
+    if (entry.path().filename().string().find(".partial-") != std::string::npos) {
+      fs::remove(entry.path(), error);
+    }
+  }
+}
+
+// The records of a complete sweep: its tables hold them now. Raises EFileError.
+void RemoveRecords(const std::string& dir) {
+  std::error_code error;
+  fs::remove_all(RecordsDir(dir), error);
+  if (error) throw EFileError("cannot remove '" + RecordsDir(dir) + "': " + error.message());
+}
+
+// Makes the sweep's folder ready and writes its plan.txt; raises EBadOption when
+// the folder cannot be written or holds another sweep.
+void PrepareFolder(const std::string& dir, const std::string& planText, bool resume, bool perStep) {
+  const fs::path plan = fs::path(dir) / "plan.txt";
+  if (resume) {
+    if (!fs::exists(plan)) throw EBadOption("--resume: '" + dir + "' holds no sweep");
+    if (ReadText(plan) != planText) throw EBadOption("--resume: '" + dir + "' holds another plan");
+    RemoveLeftovers(dir);
+  } else if (fs::exists(plan)) {
+    throw EBadOption("--out: '" + dir + "' holds a sweep already; --resume it or choose another folder");
+  }
+  std::error_code error;
+  for (const char* folder : {"pictures", "records", perStep ? "runs" : ""}) {
+    fs::create_directories(fs::path(dir) / folder, error);
+    if (error) throw EBadOption("--out: cannot make the folder '" + dir + "': " + error.message());
+  }
+  try {
+    WriteWholeFile(plan.string(), planText, TPlacement::Durable);
+  } catch (const EFileError& e) {
+    throw EBadOption(std::string("--out: ") + e.what());
+  }
+}
+
+// Raises EBadOption when a thumbnail edge of thumb makes a sheet too large to write.
+void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
+  try {
+    TContactSheet(plan.Varied(), thumb);
+  } catch (const std::length_error& e) {
+    throw EBadOption("--thumb: " + std::to_string(thumb) + " makes the sheet too large: " + e.what());
+  }
+}
+
+// The first seed's picture of every combination, and its status.
+TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
+  TSheetPlan sheet{plan.Varied(), {}};
+  for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
+    const std::int64_t run = combination * plan.SeedsPerCombination();
+    const auto found = records.find(run);
+    sheet.Entries.push_back(
+        {PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
+  }
+  return sheet;
+}
+
+// The means over every completed run of each cell of the first two varied
+// parameters, whatever the further parameters and the seeds.
+void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRecords& records) {
+  const std::vector<TSweepAxis> axes = plan.Varied();
+  const std::size_t cells = axes[0].Values.size() * axes[1].Values.size();
+  std::vector<double> visited(cells);
+  std::vector<double> reuse(cells);
+  std::vector<std::int64_t> visitedCount(cells);
+  std::vector<std::int64_t> reuseCount(cells);
+  for (const auto& [run, record] : records) {
+    const TRunResult result = ReadResult(record.Row);
+    if (!result.Ok()) continue;
+    const std::vector<std::size_t> at = plan.VariedIndices(plan.Combination(run));
+    const std::size_t cell = at[0] * axes[1].Values.size() + at[1];
+    if (result.VisitedFraction) {
+      visited[cell] += *result.VisitedFraction;
+      ++visitedCount[cell];
+    }
+    if (result.ReuseShare) {
+      reuse[cell] += *result.ReuseShare;
+      ++reuseCount[cell];
+    }
+  }
+  const auto means = [](const std::vector<double>& sums, const std::vector<std::int64_t>& counts) {
+    std::vector<std::optional<double>> result(sums.size());
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+      if (counts[i] > 0) result[i] = sums[i] / static_cast<double>(counts[i]);
+    }
+    return result;
+  };
+  WritePng(path, MakeHeatMap(axes[0], axes[1], means(visited, visitedCount), means(reuse, reuseCount)),
+           TPlacement::Durable);
+}
+
+// The tables and pictures of the runs there are; raises EFileError.
+void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
+                     std::int32_t thumb) {
+  const fs::path folder(dir);
+  WriteWholeFile((folder / "runs.csv").string(), RunsCsv(records), TPlacement::Durable);
+  WriteWholeFile((folder / "summary.csv").string(), SummaryCsv(plan, records), TPlacement::Durable);
+  WriteWholeFile((folder / "timings.csv").string(), TimingsCsv(records), TPlacement::Durable);
+  WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
+           TPlacement::Durable);
+  if (plan.Varied().size() >= 2) WriteHeatMap((folder / "heatmap.png").string(), plan, records);
+}
+
+std::string JoinedValues(const std::vector<std::string>& values) {
+  std::string text;
+  for (const std::string& value : values) text += (text.empty() ? "" : ",") + value;
+  return text;
+}
+
+class TSweep {
+ public:
+  TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
+
+  void Prepare();
+  // The runs and the tables; the exit status.
+  int Run();
+
+ private:
+  // A worker: takes the next run to do until none is left or the sweep stops.
+  void Work();
+  void RunOne(std::int64_t run);
+  void Finished(std::int64_t run, const TRunRecord& record, bool stoppedWithError);
+  std::string ProgressNote() const;
+  void Report(double seconds, bool interrupted) const;
+
+  const TSweepOptions& Options;
+  std::ostream& Out;
+  std::ostream& Err;
+  TSweepPlan Plan;
+  TRunRecords Records;
+  std::vector<std::int64_t> Todo;
+  std::atomic<std::size_t> Next{0};
+  std::atomic<bool> Stopped{false};
+  std::mutex Lock;  // guards what follows
+  std::string FileError;
+  std::int32_t Done = 0;
+  std::int32_t StoppedWithError = 0;
+  bool ShowProgress;
+  std::optional<TProgressBar> Progress;  // drawn once the runs to do are known
+  std::chrono::steady_clock::time_point Start;
+};
+
+TSweep::TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& err,
+               bool showProgress)
+    : Options(options), Out(out), Err(err), Plan(options), ShowProgress(showProgress) {}
+
+void TSweep::Prepare() {
+  CheckSheetSize(Plan, Options.Thumb);
+  PrepareFolder(Options.Out, PlanText(Options.Plan), Options.Resume, Options.PerStep);
+  if (Options.Resume) Records = LoadRecords(Options.Out);
+  for (std::int64_t run = 0; run < Plan.Runs(); ++run) {
+    if (Plan.InShard(run) && Records.count(run) == 0) Todo.push_back(run);
+  }
+}
+
+int TSweep::Run() {
+  Start = std::chrono::steady_clock::now();
+  Progress.emplace(Err, ShowProgress, static_cast<std::int32_t>(Todo.size()));
+  std::vector<std::thread> workers;
+  const auto count = std::min<std::size_t>(static_cast<std::size_t>(Options.Jobs), Todo.size());
+  for (std::size_t i = 0; i < count; ++i) workers.emplace_back([this] { Work(); });
+  for (std::thread& worker : workers) worker.join();
+  Progress->Finish();
+  const bool interrupted = InterruptSignal() != 0;
+  if (FileError.empty()) {
+    try {
+      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb);
+      if (static_cast<std::size_t>(Done) == Todo.size()) RemoveRecords(Options.Out);
+    } catch (const EFileError& e) {
+      FileError = e.what();
+    }
+  }
+  if (!FileError.empty()) Err << kProgram << ": " << FileError << '\n';
+  Report(SecondsSince(Start), interrupted);
+  if (!FileError.empty()) return 1;
+  return interrupted ? InterruptedStatus(InterruptSignal()) : 0;
+}
+
+void TSweep::Work() {
+  while (!Stopped && InterruptSignal() == 0) {
+    const std::size_t next = Next++;
+    if (next >= Todo.size()) return;
+    try {
+      RunOne(Todo[next]);
+    } catch (const EFileError& e) {
+      const std::lock_guard<std::mutex> guard(Lock);
+      if (FileError.empty()) FileError = e.what();
+      Stopped = true;
+    }
+  }
+}
+
+void TSweep::RunOne(std::int64_t run) {
+  const auto start = std::chrono::steady_clock::now();
+  TBatchOptions settings = Plan.RunSettings(run);
+  settings.PngFile = PicturePath(Options.Out, run);
+  if (Options.PerStep) settings.CsvFile = StepCsvPath(Options.Out, run);
+  TWorldRun world(settings, *settings.Seed, TPlacement::Durable, TPlacement::Durable);
+  // The workers share the cores: a run keeps to its own.
+  world.UseOneThread();
+  world.OpenRecord();
+  const TRunOutcome outcome = world.Run([](std::int32_t) {});
+  // A run a signal cut short leaves nothing: --resume runs it again.
+  if (outcome.Interrupted) return;
+  world.Finish();
+  const TRunRecord record = MakeRecord(run, Plan.Parameters(Plan.Combination(run)), *settings.Seed,
+                                       settings.Parameters.Agents, outcome, SecondsSince(start));
+  WriteRecord(Options.Out, run, record);
+  Finished(run, record, !outcome.Failure.empty());
+}
+
+void TSweep::Finished(std::int64_t run, const TRunRecord& record, bool stoppedWithError) {
+  const std::lock_guard<std::mutex> guard(Lock);
+  Records[run] = record;
+  ++Done;
+  if (stoppedWithError) ++StoppedWithError;
+  Progress->Show(Done, ProgressNote());
+}
+
+std::string TSweep::ProgressNote() const {
+  const double seconds = SecondsSince(Start);
+  const auto left = static_cast<std::int64_t>(
+      seconds / Done * static_cast<double>(static_cast<std::int64_t>(Todo.size()) - Done) + 0.5);
+  std::ostringstream note;
+  note << "runs, " << StoppedWithError << " failed, " << left / 60 << ":" << std::setw(2) << std::setfill('0')
+       << left % 60 << " left";
+  return note.str();
+}
+
+void TSweep::Report(double seconds, bool interrupted) const {
+  Out << "runs: " << Done << '\n'
+      << "stopped with an error: " << StoppedWithError << '\n'
+      << std::fixed << std::setprecision(3) << "wall time: " << seconds << " s\n"
+      << std::setprecision(2) << "runs per second: " << (seconds > 0 ? Done / seconds : 0.0)
+      << '\n';
+  if (interrupted) {
+    Out << "interrupted with " << Todo.size() - static_cast<std::size_t>(Done)
+        << " runs to go (--resume runs them)\n";
+  }
+  Out << "folder: " << Options.Out << '\n';
+}
+
+void DryRun(const TSweepOptions& options, std::ostream& out) {
+  const TSweepPlan plan(options);
+  out << "runs: " << plan.Runs() << '\n';
+  if (options.ShardCount > 1) {
+    std::int64_t inShard = 0;
+    for (std::int64_t run = 0; run < plan.Runs(); ++run) inShard += plan.InShard(run) ? 1 : 0;
+    out << "runs in shard " << options.ShardIndex << "/" << options.ShardCount << ": " << inShard
+        << '\n';
+  }
+  for (const TSweepAxis& option : plan.Varied()) {
+    out << option.Name << ": " << JoinedValues(option.Values) << '\n';
+  }
+  out << "seeds: " << options.FirstSeed << ".." << options.FirstSeed + (options.Seeds - 1) << '\n';
+}
+
+struct TMergeOptions {
+  std::string Out;
+  std::vector<std::string> Shards;
+  bool Help = false;
+};
+
+std::vector<TOptionOf<TMergeOptions>> MergeOptions() {
+  return {
+      {"--out", "DIR", "", [](TMergeOptions& o, const std::string& v) { o.Out = v; }},
+      {"--help", "", "", [](TMergeOptions& o, const std::string&) { o.Help = true; }},
+  };
+}
+
+// The folders of the shards of one sweep, checked and written as one.
+class TMerge {
+ public:
+  TMerge(const TMergeOptions& options, std::ostream& out, std::ostream& err)
+      : Options(options), Out(out), Err(err) {}
+
+  // The exit status.
+  int Run();
+
+ private:
+  // The plan the shards share; raises EBadOption for a folder without one. Another
+  // plan or version in a shard is a fault.
+  bool ReadPlan();
+  // Every run of the plan from exactly one shard; otherwise names the faults.
+  bool GatherRuns();
+  void CopyFile(const std::string& from, const std::string& to) const;
+
+  const TMergeOptions& Options;
+  std::ostream& Out;
+  std::ostream& Err;
+  std::vector<std::string> PlanLines;
+  std::optional<TSweepPlan> Plan;
+  bool PerStep = false;
+  std::int32_t Thumb = 0;
+  TRunRecords Records;
+  std::map<std::int64_t, std::size_t> ShardOf;  // by run
+};
+
+int TMerge::Run() {
+  if (!ReadPlan() || !GatherRuns()) return 1;
+  PrepareFolder(Options.Out, PlanText(PlanLines), false, PerStep);
+  for (const auto& [run, shard] : ShardOf) {
+    const std::string& from = Options.Shards[shard];
+    CopyFile(PicturePath(from, run), PicturePath(Options.Out, run));
+    if (PerStep) CopyFile(StepCsvPath(from, run), StepCsvPath(Options.Out, run));
+  }
+  WriteSweepFiles(Options.Out, *Plan, Records, Thumb);
+  RemoveRecords(Options.Out);
+  Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n"
+      << "folder: " << Options.Out << '\n';
+  return 0;
+}
+
+bool TMerge::ReadPlan() {
+  std::string first;
+  for (const std::string& shard : Options.Shards) {
+    const fs::path path = fs::path(shard) / "plan.txt";
+    if (!fs::exists(path)) throw EBadOption("merge: '" + shard + "' holds no sweep");
+    const std::vector<std::string> text = TextLines(ReadText(path));
+    if (text.empty() || text.front() != VersionLine()) {
+      Err << kProgram << ": '" << shard << "' was made by another version than " << VersionLine()
+          << "\n";
+      return false;
+    }
+    const std::vector<std::string> lines =
+        UnshardedPlan(std::vector<std::string>(text.begin() + 1, text.end()));
+    if (first.empty()) {
+      PlanLines = lines;
+      first = shard;
+    } else if (lines != PlanLines) {
+      Err << kProgram << ": '" << shard << "' holds another plan than '" << first << "'\n";
+      return false;
+    }
+  }
+  std::vector<std::string> args = PlanLines;
+  args.insert(args.end(), {"--out", Options.Out});
+  const TSweepOptions options = ParseSweepOptions(args);
+  Plan.emplace(options);
+  PerStep = options.PerStep;
+  Thumb = options.Thumb;
+  return true;
+}
+
+bool TMerge::GatherRuns() {
+  bool whole = true;
+  for (std::size_t shard = 0; shard < Options.Shards.size(); ++shard) {
+    for (const auto& [run, record] : LoadRecords(Options.Shards[shard])) {
+      const auto [at, added] = ShardOf.emplace(run, shard);
+      if (!added) {
+        Err << kProgram << ": run " << run << " is in both '" << Options.Shards[at->second]
+            << "' and '" << Options.Shards[shard] << "'\n";
+        whole = false;
+      }
+      Records[run] = record;
+    }
+  }
+  std::vector<std::int64_t> missing;
+  for (std::int64_t run = 0; run < Plan->Runs(); ++run) {
+    if (Records.count(run) == 0) missing.push_back(run);
+  }
+  if (!missing.empty()) {
+    constexpr std::size_t kNamed = 20;
+    Err << kProgram << ": " << missing.size() << " runs missing:";
+    for (std::size_t i = 0; i < std::min(missing.size(), kNamed); ++i) Err << ' ' << missing[i];
+    Err << (missing.size() > kNamed ? " ...\n" : "\n");
+    whole = false;
+  }
+  if (Records.size() > static_cast<std::size_t>(Plan->Runs())) {
+    Err << kProgram << ": the folders hold runs beyond the plan's " << Plan->Runs() << "\n";
+    whole = false;
+  }
+  return whole;
+}
+
+void TMerge::CopyFile(const std::string& from, const std::string& to) const {
+  if (fs::exists(from)) WriteWholeFile(to, ReadText(from), TPlacement::Durable);
+}
+
+int Merge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  TMergeOptions options;
+  ApplyArguments(MergeOptions(), args, options, &options.Shards);
+  if (options.Help) {
+    out << SweepHelpText();
+    return 0;
+  }
+  if (options.Out.empty()) throw EBadOption("merge: --out DIR is required");
+  if (options.Shards.empty()) throw EBadOption("merge: no shard folders given");
+  return TMerge(options, out, err).Run();
+}
+
+int Sweep(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+          bool showProgress) {
+  const TSweepOptions options = ParseSweepOptions(args);
+  if (options.Help) {
+    out << SweepHelpText();
+    return 0;
+  }
+  if (options.DryRun) {
+    DryRun(options, out);
+    return 0;
+  }
+  TSweep sweep(options, out, err, showProgress);
+  sweep.Prepare();
+  return sweep.Run();
+}
+
+}  // namespace
+
+int SweepMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              bool showProgress) {
+  try {
+    if (!args.empty() && args.front() == "merge") {
+      return Merge(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
+    return Sweep(args, out, err, showProgress);
+  } catch (const EFileError& e) {
+    // A folder to resume whose records cannot be read.
+    err << kProgram << ": " << e.what() << '\n';
+    return 1;
+  } catch (const EBadOption& e) {
+    err << kProgram << ": " << e.what() << " (see --help)\n";
+    return 2;
+  }
+}
+
+}  // namespace trevolin

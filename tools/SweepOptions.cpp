@@ -1,0 +1,174 @@
+#include "SweepOptions.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "BatchOptions.h"
+#include "ValueList.h"
+
+namespace trevolin {
+
+namespace {
+
+using TSweepOption = TOptionOf<TSweepOptions>;
+
+constexpr std::int32_t kMaxJobs = 1024;
+constexpr std::int32_t kMinThumb = 16;
+constexpr std::int32_t kMaxThumb = 1024;
+
+// K/N with 0 <= K < N.
+void Shard(const std::string& text, TSweepOptions& options) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) throw EBadOption("--shard: '" + text + "' is not K/N");
+  options.ShardCount = WholeNumber("--shard", text.substr(slash + 1), 1, kMaxRuns);
+  options.ShardIndex = WholeNumber("--shard", text.substr(0, slash), 0, options.ShardCount - 1);
+}
+
+// The options that decide which runs there are and what their files hold.
+std::vector<TSweepOption> PlanOptions() {
+  std::vector<TSweepOption> table;
+  const std::vector<TRunOption>& run = RunOptions();
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    table.push_back({run[i].Option.Name, run[i].Option.Argument, run[i].Option.Help,
+                     [i](TSweepOptions& o, const std::string& v) {
+                       o.Values[i] = ExpandValues(RunOptions()[i], v);
+                     }});
+  }
+  const std::vector<TSweepOption> more = {
+      {"--seeds", "N", "seeds per combination (1): seeds S, S+1, ... S+N-1",
+       [](TSweepOptions& o, const std::string& v) {
+         o.Seeds = WholeNumber("--seeds", v, 1, kMaxRuns);
+       }},
+      {"--seed", "S", "the first seed (1)",
+       [](TSweepOptions& o, const std::string& v) { o.FirstSeed = SeedNumber("--seed", v); }},
+      {"--per-step", "", "each run's per-step CSV (as trevolin-batch --csv\n"
+                         "writes it) into DIR/runs/",
+       [](TSweepOptions& o, const std::string&) { o.PerStep = true; }},
+      {"--thumb", "PX", "edge of a thumbnail on the sheet, 16..1024 (chosen\n"
+                        "from the count to keep the sheet a comfortable size)",
+       [](TSweepOptions& o, const std::string& v) {
+         o.Thumb = WholeNumber("--thumb", v, kMinThumb, kMaxThumb);
+       }},
+      {"--shard", "K/N", "only the runs whose number modulo N is K (0 <= K < N)",
+       [](TSweepOptions& o, const std::string& v) { Shard(v, o); }},
+  };
+  table.insert(table.end(), more.begin(), more.end());
+  return table;
+}
+
+std::vector<TSweepOption> Options() {
+  std::vector<TSweepOption> table = PlanOptions();
+  const std::vector<TSweepOption> more = {
+      {"--out", "DIR", "the folder of the sweep's files (required)",
+       [](TSweepOptions& o, const std::string& v) {
+         if (v.empty()) throw EBadOption("--out needs a folder");
+         o.Out = v;
+       }},
+      {"--jobs", "N", "runs at the same time, each on one core (the\n"
+                      "number of cores)",
+       [](TSweepOptions& o, const std::string& v) {
+         o.Jobs = WholeNumber("--jobs", v, 1, kMaxJobs);
+       }},
+      {"--resume", "", "runs only the runs DIR is missing, for a sweep\n"
+                       "that was interrupted; the plan must be DIR's",
+       [](TSweepOptions& o, const std::string&) { o.Resume = true; }},
+      {"--dry-run", "", "prints the number of runs and the varied\n"
+                       "parameters, and exits",
+       [](TSweepOptions& o, const std::string&) { o.DryRun = true; }},
+      {"--help", "", "this text", [](TSweepOptions& o, const std::string&) { o.Help = true; }},
+  };
+  table.insert(table.end(), more.begin(), more.end());
+  return table;
+}
+
+// "--name=value", or the name alone for a switch, of every plan option given.
+std::vector<std::string> PlanLines(const std::vector<TGivenOption>& given) {
+  std::vector<std::string> lines;
+  for (const TSweepOption& option : PlanOptions()) {
+    const auto last = std::find_if(given.rbegin(), given.rend(), [&option](const TGivenOption& g) {
+      return g.Name == option.Name;
+    });
+    if (last == given.rend()) continue;
+    lines.push_back(*option.Argument == '\0' ? last->Name : last->Name + "=" + last->Value);
+  }
+  return lines;
+}
+
+void CheckPlanSize(const TSweepOptions& options) {
+  std::int64_t runs = options.Seeds;
+  for (const std::vector<std::string>& values : options.Values) {
+    runs *= static_cast<std::int64_t>(values.size());
+    if (runs > kMaxRuns) throw EBadOption("the plan has more than 1,000,000 runs");
+  }
+  if (options.FirstSeed > UINT64_MAX - static_cast<std::uint64_t>(options.Seeds - 1)) {
+    throw EBadOption("--seeds: the last seed would pass 18446744073709551615");
+  }
+}
+
+}  // namespace
+
+TSweepOptions ParseSweepOptions(const std::vector<std::string>& args) {
+  TSweepOptions options;
+  options.Jobs = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  options.Values.resize(RunOptions().size());
+  const std::vector<TGivenOption> given = ApplyArguments(Options(), args, options);
+  const TBatchOptions defaults;
+  for (std::size_t i = 0; i < options.Values.size(); ++i) {
+    if (options.Values[i].empty()) options.Values[i] = {RunOptions()[i].Text(defaults)};
+  }
+  CheckPlanSize(options);
+  options.Plan = PlanLines(given);
+  if (options.Out.empty() && !options.Help && !options.DryRun) throw EBadOption("--out DIR is required");
+  return options;
+}
+
+std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan) {
+  std::vector<std::string> lines;
+  for (const std::string& line : plan) {
+    if (line.rfind("--shard=", 0) != 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string SweepHelpText() {
+  std::string text =
+      "Usage: trevolin-sweep [options] --out DIR\n"
+      "       trevolin-sweep merge --out DIR SHARD_DIR...\n"
+      "Runs a Trevolin world for every combination of the values given, with one or\n"
+      "more seeds each, spread over the cores, and writes one table, one contact sheet\n"
+      "and every run's picture. A run is the one trevolin-batch makes with the same\n"
+      "options and seed: the same picture and per-step CSV, byte for byte.\n\n"
+      "Each run option takes one value or several: a comma list (--threshold 45,90,157)\n"
+      "or, for numbers, a range FROM:TO:STEP with its end included (--dscale\n"
+      "0.05:0.2:0.05). A run receives each value as its shortest decimal text.\n"
+      "--mode random is the baseline: the agents always take the random turn (the\n"
+      "window with neither button selected), so it shows what steering adds.\n\n";
+  text += OptionsHelp(Options());
+  text +=
+      "\nThe runs are numbered 0, 1, ... with the options in the order above, the\n"
+      "last varying fastest and the seeds innermost.\n\n"
+      "DIR gets runs.csv (a row per run in run order: run, its parameters, seed,\n"
+      "steps_completed, status (ok or the message the run stopped with), the last\n"
+      "completed step's GlobalMin and GlobalMax, visited_cells, visited_fraction,\n"
+      "and over the run random_turns, onto_visited and reuse_share, the steps onto\n"
+      "visited cells per agent-step), summary.csv (a row per combination: seeds run\n"
+      "and completed, and mean, sd, min and max over the completed seeds of the\n"
+      "final visited fraction and the reuse share), pictures/ (each run's final\n"
+      "picture), sheet.png (a thumbnail per combination, its first seed), heatmap.png\n"
+      "(when two or more parameters vary), timings.csv (wall times), plan.txt (the\n"
+      "plan and the program's version). Two sweeps of one plan write the same files,\n"
+      "whatever --jobs, however sharded and resumed, timings.csv aside.\n\n"
+      "merge checks that the shard folders hold one plan and every run exactly once,\n"
+      "and writes into DIR the files of one unsharded sweep.\n\n"
+      "On a terminal a progress bar on standard error shows the runs done, the failed\n"
+      "runs and the time left. At the end the program prints the runs, those that\n"
+      "stopped with an error, the wall time, the runs per second and the folder.\n\n"
+      "Every file is written whole under a temporary name and renamed into place.\n"
+      "Ctrl-C or a kill keeps every completed run; --resume runs the rest.\n"
+      "Exit status: 0 when every run ran (some may have stopped with an error), 1\n"
+      "when a file could not be written or merge found a fault, 2 for bad input,\n"
+      "130 after Ctrl-C (SIGINT), 143 after SIGTERM.\n";
+  return text;
+}
+
+}  // namespace trevolin

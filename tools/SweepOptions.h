@@ -1,0 +1,41 @@
+// The command line of trevolin-sweep: the run options with lists and ranges, the
+// seeds, where the runs go and how they spread; and the plan, the options that
+// decide the files, as plan.txt keeps them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+namespace trevolin {
+
+struct TSweepOptions {
+  // Per run option, in the order RunOptions() lists them; the default alone when not given.
+  std::vector<std::vector<std::string>> Values;
+  std::int32_t Seeds = 1;
+  std::uint64_t FirstSeed = 1;
+  std::string Out;
+  std::int32_t Jobs = 1;  // the number of cores unless given
+  bool PerStep = false;
+  std::int32_t Thumb = 0;  // 0: chosen from the count
+  std::int32_t ShardIndex = 0;
+  std::int32_t ShardCount = 1;
+  bool Resume = false;
+  bool DryRun = false;
+  bool Help = false;
+  // The options that decide the files, one "--name=value" each in the order the
+  // program lists them, the last of one name counting; the shard last.
+  std::vector<std::string> Plan;
+};
+
+// The options of args (the program's name left out); raises EBadOption.
+TSweepOptions ParseSweepOptions(const std::vector<std::string>& args);
+
+// The plan lines without the shard's, which the shards of one plan share.
+std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan);
+
+std::string SweepHelpText();
+
+}  // namespace trevolin

@@ -1,0 +1,51 @@
+// The runs of a sweep: every combination of the run options' values, each with
+// its seeds, numbered 0, 1, ... with the options in the order the programs list
+// them, the last varying fastest and the seeds innermost.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BatchOptions.h"
+#include "SweepOptions.h"
+#include "SweepPictures.h"
+
+namespace trevolin {
+
+class TSweepPlan {
+ public:
+  explicit TSweepPlan(const TSweepOptions& options);
+
+  std::int64_t Combinations() const { return CombinationCount; }
+  std::int64_t Runs() const { return CombinationCount * Seeds; }
+  std::int32_t SeedsPerCombination() const { return Seeds; }
+  std::int64_t Combination(std::int64_t run) const { return run / Seeds; }
+  std::uint64_t Seed(std::int64_t run) const;
+  bool InShard(std::int64_t run) const { return run % ShardCount == ShardIndex; }
+
+  // Every run option's value in the combination, in RunOptions() order.
+  std::vector<std::string> Parameters(std::int64_t combination) const;
+  // The options of run as trevolin-batch would take them, without files.
+  TBatchOptions RunSettings(std::int64_t run) const;
+  // The options with more than one value, in RunOptions() order.
+  std::vector<TSweepAxis> Varied() const;
+  // The index of each varied option's value in the combination, in Varied() order.
+  std::vector<std::size_t> VariedIndices(std::int64_t combination) const;
+
+ private:
+  // The index of every option's value in the combination.
+  std::vector<std::size_t> ValueIndices(std::int64_t combination) const;
+
+  std::vector<std::vector<std::string>> Values;
+  std::int64_t CombinationCount = 1;
+  std::int32_t Seeds;
+  std::uint64_t FirstSeed;
+  std::int32_t ShardIndex;
+  std::int32_t ShardCount;
+};
+
+// An option's name without its leading dashes: the column of its values.
+std::string ColumnName(const TRunOption& option);
+
+}  // namespace trevolin

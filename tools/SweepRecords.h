@@ -1,0 +1,54 @@
+// What a sweep keeps of its runs: each finished run's rows of runs.csv and
+// timings.csv, in a record file of its own until the sweep is complete, and the
+// tables made from them. The tables are made from the rows' texts alone, so a
+// sweep, a resumed one and a merge of shards write the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SweepPlan.h"
+#include "WorldRun.h"
+
+namespace trevolin {
+
+struct TRunRecord {
+  std::string Row;     // of runs.csv, without its line end
+  std::string Timing;  // of timings.csv
+};
+
+// By run number.
+using TRunRecords = std::map<std::int64_t, TRunRecord>;
+
+// The files of run in a sweep's folder.
+std::string PicturePath(const std::string& dir, std::int64_t run);
+std::string StepCsvPath(const std::string& dir, std::int64_t run);
+std::string RecordsDir(const std::string& dir);
+
+// The rows of a finished run.
+TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& parameters,
+                      std::uint64_t seed, std::int32_t agents, const TRunOutcome& outcome,
+                      double seconds);
+// Keeps record until the tables are written; raises EFileError.
+void WriteRecord(const std::string& dir, std::int64_t run, const TRunRecord& record);
+// Every finished run the folder holds, in its tables or its records; raises EFileError.
+TRunRecords LoadRecords(const std::string& dir);
+
+// What the summary and the pictures show of a run, read back from its row.
+struct TRunResult {
+  std::string Status;  // "ok", or the message the run stopped with
+  std::optional<double> VisitedFraction;
+  std::optional<double> ReuseShare;
+  bool Ok() const { return Status == "ok"; }
+};
+TRunResult ReadResult(const std::string& row);
+
+std::string RunsCsv(const TRunRecords& records);
+std::string TimingsCsv(const TRunRecords& records);
+// A row per combination, whether its runs are all there or not.
+std::string SummaryCsv(const TSweepPlan& plan, const TRunRecords& records);
+
+}  // namespace trevolin

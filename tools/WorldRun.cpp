@@ -1,0 +1,87 @@
+#include "WorldRun.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "Errors.h"
+#include "Interrupt.h"
+#include "RasterLayer.h"
+
+namespace trevolin {
+
+namespace {
+
+// Frame number n (1, 2, ...) in dir, numbered so that the names sort in order.
+std::string FramePath(const std::string& dir, std::int32_t n) {
+  std::string number = std::to_string(n);
+  if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
+  return (std::filesystem::path(dir) / ("frame-" + number + ".png")).string();
+}
+
+const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
+  return dynamic_cast<const TRasterLayer&>(*layer);
+}
+
+}  // namespace
+
+TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
+                     TPlacement recordPlacement, TPlacement picturePlacement)
+    : Options(options),
+      RecordPlacement(recordPlacement),
+      Random(seed),
+      Host(options.Parameters),
+      World(Host, Random),
+      Png(options.Scale, picturePlacement) {}
+
+void TWorldRun::UseOneThread() { World.DepositSettings.Cores = 1; }
+
+void TWorldRun::OpenRecord() {
+  if (!Options.CsvFile.empty()) Csv.emplace(Options.CsvFile, RecordPlacement);
+}
+
+TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
+  TRunOutcome outcome;
+  try {
+    if (InterruptSignal() == 0) World.SetupWorld();
+    while (World.StepCount < Options.Steps && InterruptSignal() == 0) {
+      World.Painting = PicturesStep(World.StepCount + 1);
+      World.SimStep();
+      outcome.Last = StepNumbers(World);
+      outcome.RandomTurns += outcome.Last.Moves.RandomTurns;
+      outcome.OntoVisited += outcome.Last.Moves.OntoVisited;
+      RecordStep(outcome.Last);
+      afterStep(World.StepCount);
+    }
+    outcome.Interrupted = World.StepCount < Options.Steps;
+  } catch (const ESimError& e) {
+    outcome.Failure = e.what();
+  }
+  return outcome;
+}
+
+void TWorldRun::Finish() {
+  if (Csv) Csv->Close();
+  if (Options.PngFile.empty() || !World.Exists()) return;
+  // A run that ended early, by a failure or a signal, may have left its last step
+  // unpainted: the world paints itself as it stands.
+  if (!World.Painting) World.PaintWorld();
+  WritePicture(Options.PngFile);
+}
+
+bool TWorldRun::PicturesStep(std::int32_t step) const {
+  const bool last = step == Options.Steps && !Options.PngFile.empty();
+  return last || (!Options.FramesDir.empty() && step % Options.Every == 0);
+}
+
+void TWorldRun::RecordStep(const TStepNumbers& numbers) {
+  if (Csv) Csv->AddStep(numbers);
+  if (!Options.FramesDir.empty() && World.StepCount % Options.Every == 0) {
+    WritePicture(FramePath(Options.FramesDir, World.StepCount / Options.Every));
+  }
+}
+
+void TWorldRun::WritePicture(const std::string& path) {
+  Png.Write(path, Raster(World.CellLayer), Raster(World.AgentLayer));
+}
+
+}  // namespace trevolin

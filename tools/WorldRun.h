@@ -1,0 +1,62 @@
+// One run of a world, from its options through its steps to its files: the unit
+// trevolin-batch runs once and trevolin-sweep runs for every run of its plan.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "BatchHost.h"
+#include "BatchOptions.h"
+#include "CsvRecord.h"
+#include "PngWriter.h"
+#include "RandomGenerator.h"
+#include "World.h"
+
+namespace trevolin {
+
+// How a run ended and what its agents did.
+struct TRunOutcome {
+  std::string Failure;       // the message of the step that failed; empty when none did
+  bool Interrupted = false;  // a signal stopped it before its last step
+  TStepNumbers Last;         // after the last completed step; Step 0 before any
+  std::int64_t RandomTurns = 0;  // over all completed steps
+  std::int64_t OntoVisited = 0;
+};
+
+class TWorldRun {
+ public:
+  // The run options describe, with seed. The per-step record and the pictures are
+  // written as the placements say.
+  TWorldRun(const TBatchOptions& options, std::uint64_t seed, TPlacement recordPlacement,
+            TPlacement picturePlacement);
+
+  // Keeps every step on the calling thread, for runs that share the cores.
+  void UseOneThread();
+  // Creates the per-step record, if the options ask for one; raises EFileError.
+  void OpenRecord();
+  // Steps from the setup to the last step, a failed step or an interrupt, with
+  // every completed step's record and frame; afterStep(step) follows each.
+  // Raises EFileError.
+  TRunOutcome Run(const std::function<void(std::int32_t)>& afterStep);
+  // Closes the record and writes the final picture, which shows the world as the
+  // run left it; raises EFileError.
+  void Finish();
+
+ private:
+  // Whether step is pictured: only those steps are painted.
+  bool PicturesStep(std::int32_t step) const;
+  void RecordStep(const TStepNumbers& numbers);
+  void WritePicture(const std::string& path);
+
+  const TBatchOptions& Options;
+  TPlacement RecordPlacement;
+  TRandomGenerator Random;
+  TBatchHost Host;
+  TWorld World;
+  TPngWriter Png;
+  std::optional<TCsvRecord> Csv;
+};
+
+}  // namespace trevolin
