@@ -19,15 +19,11 @@ std::size_t LabelStride(std::int32_t pitch, std::int32_t extent) {
   return static_cast<std::size_t>(std::max(1, (extent + pitch - 1) / pitch));
 }
 
-constexpr int kDotsPerMeter = 3937;  // 100 dots per inch
-
 }  // namespace
 
 QImage BlankPicture(QSize size) {
   QImage picture(size, QImage::Format_RGB32);
   picture.fill(kPaper);
-  picture.setDotsPerMeterX(kDotsPerMeter);
-  picture.setDotsPerMeterY(kDotsPerMeter);
   return picture;
 }
 

@@ -1,32 +1,14 @@
 #include "PngWriter.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QImageWriter>
-#include <QString>
+
+#include "PanelPicture.h"
 
 namespace trevolin {
 
-namespace {
-
-// 100 dots per inch, Qt's own for a program without a screen; with one it follows
-// the screen, and a picture's bytes must not depend on that.
-constexpr int kDotsPerMeter = 3937;
-
-}  // namespace
-
 void WritePng(const std::string& path, const QImage& image, TPlacement placement) {
-  QImage stamped = image;
-  stamped.setDotsPerMeterX(kDotsPerMeter);
-  stamped.setDotsPerMeterY(kDotsPerMeter);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  if (!writer.write(stamped)) {
-    throw EFileError("cannot write '" + path + "': " + writer.errorString().toStdString());
-  }
+  const QByteArray bytes = PngBytes(image);
   WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                  placement);
 }
@@ -34,9 +16,7 @@ void WritePng(const std::string& path, const QImage& image, TPlacement placement
 void TPngWriter::Write(const std::string& path, const TRasterLayer& cells,
                        const TRasterLayer& agents) {
   ComposeLayers(cells, agents, Composed);
-  const QImage picture(reinterpret_cast<const uchar*>(Composed.data()), cells.Width(),
-                       cells.Height(), static_cast<qsizetype>(cells.Width()) * 4,
-                       QImage::Format_RGB32);
+  const QImage picture = PictureView(Composed, cells.Width(), cells.Height());
   WritePng(path,
            Scale == 1 ? picture
                       : picture.scaled(picture.width() * Scale, picture.height() * Scale,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QImage>
 
 #include "RasterLayer.h"
@@ -32,6 +33,11 @@ class EPictureFileError : public std::runtime_error {
 // The composed layers as an image of their own, in QImage::Format_RGB32. Both
 // layers have the same size.
 QImage PanelPicture(const TRasterLayer& cells, const TRasterLayer& agents);
+
+// The PNG file of picture, stamped 100 dots per inch: Qt would otherwise take the
+// screen's resolution where a program has one, and a file's bytes must not
+// depend on that.
+QByteArray PngBytes(const QImage& picture);
 
 // Writes picture to path as a PNG file; raises EPictureFileError.
 void WritePng(const QImage& picture, const std::string& path);
