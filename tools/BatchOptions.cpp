@@ -1,12 +1,13 @@
 #include "BatchOptions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "Errors.h"
 #include "NumberConversion.h"
+#include "RandomGenerator.h"
 
 namespace trevolin {
 
@@ -119,13 +120,11 @@ std::int32_t WholeNumber(const std::string& option, const std::string& text, std
 }
 
 std::uint64_t SeedNumber(const std::string& option, const std::string& text) {
-  std::uint64_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || error != std::errc() || stop != end) {
+  const std::optional<std::uint64_t> seed = SeedFromText(text);
+  if (!seed) {
     throw EBadOption(option + ": '" + text + "' is not a whole number 0..18446744073709551615");
   }
-  return seed;
+  return *seed;
 }
 
 const std::vector<TRunOption>& RunOptions() {
