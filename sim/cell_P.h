@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "Arithmetic.h"
 
 namespace trevolin {
 
 class TCanvas;
+struct TPixels;
 
 class TCell {
  public:
@@ -43,14 +45,30 @@ class TCell {
   void Draw(TCanvas& canvas, std::optional<double>& sharedScale);
   // Paints the cell's square as it stands: grey by Level, lime once visited.
   void Paint(TCanvas& canvas) const;
+  // Paint straight into pixels, with the same result.
+  void Paint(const TPixels& pixels) const;
 
  private:
   // The square in its colours, with the pen width already set.
   void PaintSquare(TCanvas& canvas) const;
+  // The box of the square, as Rectangle takes it: x1, y1, x2, y2.
+  struct TBox {
+    std::int32_t X1, Y1, X2, Y2;
+  };
+  TBox Square() const;
 
   std::int32_t FPositionX;
   std::int32_t FPositionY;
   std::int32_t FSize;
 };
+
+// Whether the UpdateLevel of some of cells might fail when they all have the
+// extremes whose minimum is min and share scale; erring towards yes. No in a
+// step's Render, where every value lies between its extremes.
+bool LevelsMightFail(std::span<const TCell> cells, Extended min, double scale);
+
+// Paints the squares of cells one after the other: straight into the pixels when
+// the canvas holds them in memory, else cell by cell with its calls.
+void PaintCells(std::span<const TCell> cells, TCanvas& canvas);
 
 }  // namespace trevolin
