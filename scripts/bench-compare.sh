@@ -2,7 +2,9 @@
 # Times revision REV against the working tree, side by side:
 #   bench-compare.sh REV [ROUNDS] [BENCHMARK_FILTER]
 # Builds REV (from `git archive`, in a cached folder) and the working tree (in
-# build-bench) with the benchmarks only, then runs each benchmark program of both
+# build-bench) with the benchmarks only; the window's benchmark is the working
+# tree's in both, as it works the window through its controls alone. Then it runs
+# each benchmark program of both
 # in turn ROUNDS times (default 3), three repetitions a time, and prints for every
 # benchmark the median of all its repetitions, old and new, and the ratio.
 # Times are real times; the window's benchmarks run a fixed time and are measured
@@ -27,6 +29,7 @@ if [ ! -f "$old_src/CMakeLists.txt" ]; then
   mkdir -p "$old_src"
   git archive "$old_sha" | tar -x -C "$old_src"
 fi
+cp bench/WindowBench.cpp "$old_src/bench/WindowBench.cpp"
 
 # Only the benchmark programs: the tests would double the build time.
 build() {
@@ -46,9 +49,10 @@ for round in $(seq "$rounds"); do
     [ "$side" = new ] && dir=$new_build
     for program in "${programs[@]}"; do
       echo "Round $round/$rounds: $side $program" >&2
+      out="$results/$side-$program-$round"
       "$dir/bench/$program" --benchmark_filter="$filter" --benchmark_repetitions=3 \
-        --benchmark_out="$results/$side-$program-$round.json" --benchmark_out_format=json \
-        >/dev/null
+        --benchmark_out="$out.json" --benchmark_out_format=json >"$out.log" 2>&1 ||
+        { cat "$out.log" >&2; exit 1; }
     done
   done
 done
@@ -63,7 +67,8 @@ jq -n -r --slurpfile old <(cat "$results"/old-*.json) --slurpfile new <(cat "$re
   def median: sort | if length % 2 == 1 then .[length / 2 | floor]
                      else (.[length / 2 - 1] + .[length / 2]) / 2 end;
   def runs: [.[].benchmarks[] | select(.run_type == "iteration")
-             | {name: (.name | sub("/repeats:[0-9]+$"; "")), figure: figure}]
+             | {name: (.name | sub("/repeats:[0-9]+$"; "") | sub("/iterations:1$"; "")
+                            | sub("/real_time$"; "")), figure: figure}]
             | group_by(.name)
             | map({key: .[0].name, value: {median: ([.[].figure.value] | median),
                                            unit: .[0].figure.unit, higher: .[0].figure.higher}})

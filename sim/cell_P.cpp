@@ -41,6 +41,11 @@ constexpr std::array<std::uint32_t, 256> MakeGreyPixels() {
 constexpr std::array<std::uint32_t, 256> kGreyPixels = MakeGreyPixels();
 constexpr std::uint32_t kLimePixel = PackColor(clLime);
 
+// The colour of a cell's square as a pixel: the one its canvas calls would paint.
+std::uint32_t SquarePixel(const TCell& cell) {
+  return cell.Visited == 1 ? kLimePixel : kGreyPixels[static_cast<std::uint8_t>(cell.Level)];
+}
+
 }  // namespace
 
 TCell::TCell(std::int32_t positionX, std::int32_t positionY, std::int32_t size)
@@ -72,13 +77,6 @@ void TCell::Draw(TCanvas& canvas, std::optional<double>& sharedScale) {
 void TCell::Paint(TCanvas& canvas) const {
   canvas.SetPenWidth(0);
   PaintSquare(canvas);
-}
-
-void TCell::Paint(const TPixels& pixels) const {
-  const TBox box = Square();
-  const std::uint32_t pixel =
-      Visited == 1 ? kLimePixel : kGreyPixels[static_cast<std::uint8_t>(Level)];
-  FillBox(pixels, box.X1, box.Y1, box.X2, box.Y2, pixel);
 }
 
 TCell::TBox TCell::Square() const {
@@ -127,7 +125,10 @@ void PaintCells(std::span<const TCell> cells, TCanvas& canvas) {
     return;
   }
   const TPixels pixels = pixelCanvas->Pixels();
-  for (const TCell& cell : cells) cell.Paint(pixels);
+  for (const TCell& cell : cells) {
+    const TCell::TBox box = cell.Square();
+    FillBox(pixels, box.X1, box.Y1, box.X2, box.Y2, SquarePixel(cell));
+  }
 }
 
 }  // namespace trevolin

@@ -10,7 +10,6 @@
 namespace trevolin {
 
 class TCanvas;
-struct TPixels;
 
 class TCell {
  public:
@@ -18,12 +17,14 @@ class TCell {
   // An empty grid slot, until CreateCells puts its cell there.
   TCell() : TCell(0, 0, 0) {}
 
-  std::int32_t Distance = 0;  // rounded pixel distance to the agent last deposited for
-  std::uint8_t Visited = 0;   // 1 once an agent has stood here
-  std::int32_t Level = 0;     // grey level 0..255 of the painted square
+  // In an order that leaves no gaps: a cell fills one 64-byte cache line, and every
+  // pass over the grid moves fewer bytes.
   double Value = 0.0;         // chemical value
+  std::int32_t Distance = 0;  // rounded pixel distance to the agent last deposited for
+  std::int32_t Level = 0;     // grey level 0..255 of the painted square
   Extended MaxValue = 0.0L;   // the step's field maximum, copied in for UpdateLevel
   Extended MinValue = 0.0L;   // the step's field minimum, copied in for UpdateLevel
+  std::uint8_t Visited = 0;   // 1 once an agent has stood here
 
   std::int32_t PositionX() const { return FPositionX; }
   std::int32_t PositionY() const { return FPositionY; }
@@ -45,17 +46,16 @@ class TCell {
   void Draw(TCanvas& canvas, std::optional<double>& sharedScale);
   // Paints the cell's square as it stands: grey by Level, lime once visited.
   void Paint(TCanvas& canvas) const;
-  // Paint straight into pixels, with the same result.
-  void Paint(const TPixels& pixels) const;
 
- private:
-  // The square in its colours, with the pen width already set.
-  void PaintSquare(TCanvas& canvas) const;
   // The box of the square, as Rectangle takes it: x1, y1, x2, y2.
   struct TBox {
     std::int32_t X1, Y1, X2, Y2;
   };
   TBox Square() const;
+
+ private:
+  // The square in its colours, with the pen width already set.
+  void PaintSquare(TCanvas& canvas) const;
 
   std::int32_t FPositionX;
   std::int32_t FPositionY;
