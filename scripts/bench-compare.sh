@@ -67,8 +67,8 @@ jq -n -r --slurpfile old <(cat "$results"/old-*.json) --slurpfile new <(cat "$re
   def median: sort | if length % 2 == 1 then .[length / 2 | floor]
                      else (.[length / 2 - 1] + .[length / 2]) / 2 end;
   def runs: [.[].benchmarks[] | select(.run_type == "iteration")
-             | {name: (.name | sub("/repeats:[0-9]+$"; "") | sub("/iterations:1$"; "")
-                            | sub("/real_time$"; "")), figure: figure}]
+             | {name: (.name | sub("/repeats:[0-9]+$"; "") | sub("/real_time$"; "")
+                            | sub("/iterations:1$"; "")), figure: figure}]
             | group_by(.name)
             | map({key: .[0].name, value: {median: ([.[].figure.value] | median),
                                            unit: .[0].figure.unit, higher: .[0].figure.higher}})
