@@ -24,7 +24,7 @@ TBatchParameters Settings(std::int32_t cellSize, std::int32_t agents) {
 
 TBenchWorld::TBenchWorld(std::int32_t cellSize, std::int32_t agents, std::int32_t cores)
     : Host(Settings(cellSize, agents)), World(Host, Random) {
-  World.DepositSettings.Cores = cores;
+  World.Threads = cores;
   Renew();
 }
 

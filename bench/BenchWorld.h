@@ -19,8 +19,8 @@ class TBenchWorld {
   TRandomGenerator Random{1};
 
  public:
-  // A world of cellSize pixels per cell, agents agents, its deposit on cores
-  // threads at most, already some steps old.
+  // A world of cellSize pixels per cell, agents agents, its passes on cores
+  // threads, already some steps old.
   TBenchWorld(std::int32_t cellSize, std::int32_t agents, std::int32_t cores);
 
   TWorld World;

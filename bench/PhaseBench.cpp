@@ -1,5 +1,6 @@
 // The phases of a step on their own: Diffuse, Render (with the FindExtremes it
-// needs) and the move phase. Deposit has its own file.
+// needs) and the move phase, each on the threads a world takes by default, as in
+// a step of the window. Deposit has its own file.
 #include <benchmark/benchmark.h>
 
 #include "BenchWorld.h"
@@ -9,14 +10,14 @@ namespace trevolin::bench {
 namespace {
 
 void BM_Diffuse(benchmark::State& state) {
-  TBenchWorld bench(Argument(state, 0), Argument(state, 1), 1);
+  TBenchWorld bench(Argument(state, 0), Argument(state, 1), DefaultThreads());
   bench.Time(state, [](TWorld& world) {
-    Diffuse(world.Cols, world.Rows, world.Limbo, 0.04, world.Cells);
+    Diffuse(world.Cols, world.Rows, world.Limbo, 0.04, world.Cells, world.Threads);
   });
 }
 
 void BM_Render(benchmark::State& state) {
-  TBenchWorld bench(Argument(state, 0), Argument(state, 1), 1);
+  TBenchWorld bench(Argument(state, 0), Argument(state, 1), DefaultThreads());
   bench.Time(state, [](TWorld& world) {
     world.FindExtremes();
     world.Render();
@@ -24,7 +25,7 @@ void BM_Render(benchmark::State& state) {
 }
 
 void BM_MoveAgents(benchmark::State& state) {
-  TBenchWorld bench(Argument(state, 0), Argument(state, 1), 1);
+  TBenchWorld bench(Argument(state, 0), Argument(state, 1), DefaultThreads());
   bench.Time(state, [](TWorld& world) { world.MoveAgents(); });
 }
 

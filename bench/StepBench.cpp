@@ -1,6 +1,7 @@
 // Whole steps: with the fast deposit on one and on two cores and with the direct
-// deposit; and at the defaults the repaint the window does after a step, with the
-// step and alone.
+// deposit; at the defaults the step of a batch run that writes no picture, which
+// leaves the painting out; and at the defaults the repaint the window does after
+// a step, with the step and alone.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -24,6 +25,19 @@ void BM_Step(benchmark::State& state) {
   CountSteps(state);
 }
 BENCHMARK(BM_Step)->Apply(SizesOnCores);
+
+void BM_StepUnpainted(benchmark::State& state) {
+  TBenchWorld bench(Argument(state, 0), Argument(state, 1), Argument(state, 2));
+  bench.World.Painting = false;
+  bench.Time(state, [](TWorld& world) { world.SimStep(); });
+  CountSteps(state);
+}
+BENCHMARK(BM_StepUnpainted)
+    ->ArgNames({"cell", "agents", "cores"})
+    ->Args({4, 10, 1})
+    ->Args({4, 10, 2})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_StepDirectDeposit(benchmark::State& state) {
   TBenchWorld bench(Argument(state, 0), Argument(state, 1), 1);

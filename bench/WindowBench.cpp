@@ -1,10 +1,13 @@
-// The running window at its defaults on the offscreen platform: how many steps
-// per second its 1 ms timer delivers, each with the repaints that follow it, and
-// how many ticks such a timer delivers at all.
+// The running window on the offscreen platform, at its defaults and with
+// one-pixel cells: how many steps per second its 1 ms timer delivers, each with
+// the repaints that follow it, and how many ticks such a timer delivers at all.
+// It works the window through its controls only, so scripts/bench-compare.sh
+// builds this same file into older revisions too.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "CellForm.h"
@@ -14,10 +17,16 @@ namespace {
 
 constexpr int kRunMilliseconds = 3000;
 
-void BM_WindowSteps(benchmark::State& state) {
+// Runs a shown window for kRunMilliseconds, a new world of cellSize set up first
+// unless it is empty, and reports its steps per second.
+void RunWindow(benchmark::State& state, const char* cellSize) {
   for (auto _ : state) {
     TForm1 form;
     form.show();
+    if (*cellSize != '\0') {
+      form.Edit_size->setText(cellSize);
+      form.B_setupClick();
+    }
     const std::int32_t before = form.World.StepCount;
     QElapsedTimer clock;
     clock.start();
@@ -27,7 +36,12 @@ void BM_WindowSteps(benchmark::State& state) {
     state.counters["steps/s"] = (form.World.StepCount - before) / seconds;
   }
 }
+
+void BM_WindowSteps(benchmark::State& state) { RunWindow(state, ""); }
 BENCHMARK(BM_WindowSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WindowStepsOnePixelCells(benchmark::State& state) { RunWindow(state, "1"); }
+BENCHMARK(BM_WindowStepsOnePixelCells)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The ticks a timer set like the window's delivers with nothing to do: the most
 // steps per second the window could make.

@@ -20,15 +20,6 @@ bool InsideEllipse(int x, int y, int x1, int y1, int x2, int y2) {
   return x >= x1 && x < x2 && y >= y1 && y < y2 && dx * dx + dy * dy <= 1.0;
 }
 
-// Paints count pixels from first with colour, four at a time where it can, which
-// the compiler turns into one vector store.
-void FillPixels(std::uint32_t* first, int count, std::uint32_t colour) {
-  const std::uint32_t four[4] = {colour, colour, colour, colour};
-  int i = 0;
-  for (; i + 4 <= count; i += 4) std::memcpy(first + i, four, sizeof four);
-  for (; i < count; ++i) first[i] = colour;
-}
-
 // The pixel the window shows: the agent layer's, or the cell layer's where the
 // agent layer is white. Without a branch, so that ComposeFour vectorises.
 std::uint32_t ComposedPixel(std::uint32_t above, std::uint32_t below) {
@@ -50,31 +41,21 @@ void ComposeFour(const std::uint32_t* above, const std::uint32_t* below, std::ui
 
 }  // namespace
 
-std::uint32_t PackColor(TColor color) {
-  return 0xFF000000u | (std::uint32_t{color.R} << 16) | (std::uint32_t{color.G} << 8) |
-         std::uint32_t{color.B};
-}
-
-TColor UnpackColor(std::uint32_t pixel) {
-  return {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
-          static_cast<std::uint8_t>(pixel)};
-}
-
 TRasterLayer::TRasterLayer(std::int32_t width, std::int32_t height)
     : FWidth(std::max(width, 0)),
       FHeight(std::max(height, 0)),
-      Pixels(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), kWhitePixel) {}
+      Raster(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), kWhitePixel) {}
 
 void TRasterLayer::SetPenColor(TColor color) { PenColor = color; }
 void TRasterLayer::SetBrushColor(TColor color) { BrushColor = color; }
 
 TColor TRasterLayer::Pixel(std::int32_t x, std::int32_t y) const {
-  return UnpackColor(Pixels[static_cast<std::size_t>(y) * FWidth + x]);
+  return UnpackColor(Raster[static_cast<std::size_t>(y) * FWidth + x]);
 }
 
-std::uint32_t* TRasterLayer::Row(int y) {
-  return Pixels.data() + static_cast<std::size_t>(y) * FWidth;
-}
+TPixels TRasterLayer::Pixels() { return {Raster.data(), FWidth, FHeight}; }
+
+std::uint32_t* TRasterLayer::Row(int y) { return Pixels().Row(y); }
 
 void TRasterLayer::Plot(int x, int y, TColor color) {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
@@ -89,9 +70,9 @@ void TRasterLayer::Rectangle(int x1, int y1, int x2, int y2) {
   if (left >= right || top >= bottom) return;
   const std::uint32_t brush = PackColor(BrushColor);
   const std::uint32_t pen = PackColor(PenColor);
-  // The world paints every cell and clears a layer in every step, each box in one
-  // colour: then the inside is all there is to paint.
-  for (int y = top; y < bottom; ++y) FillPixels(Row(y) + left, right - left, brush);
+  // The world clears a layer in every step, in one colour: then the inside is all
+  // there is to paint.
+  FillBox(Pixels(), x1, y1, x2, y2, brush);
   if (pen == brush) return;
   // The ring over it, where it is not cut off.
   if (y1 == top) FillPixels(Row(y1) + left, right - left, pen);

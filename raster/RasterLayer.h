@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "Canvas.h"
+#include "PixelCanvas.h"
 
 namespace trevolin {
 
-class TRasterLayer : public TCanvas {
+class TRasterLayer : public TPixelCanvas {
  public:
   // A new raster, white everywhere.
   TRasterLayer(std::int32_t width, std::int32_t height);
@@ -23,12 +23,13 @@ class TRasterLayer : public TCanvas {
   void Ellipse(int x1, int y1, int x2, int y2) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
+  TPixels Pixels() override;
 
   std::int32_t Width() const { return FWidth; }
   std::int32_t Height() const { return FHeight; }
   TColor Pixel(std::int32_t x, std::int32_t y) const;
   // The pixels row by row, Width() per row.
-  const std::uint32_t* Bits() const { return Pixels.data(); }
+  const std::uint32_t* Bits() const { return Raster.data(); }
 
  private:
   // The pixels of row y, which must lie on the raster.
@@ -37,15 +38,12 @@ class TRasterLayer : public TCanvas {
 
   std::int32_t FWidth;
   std::int32_t FHeight;
-  std::vector<std::uint32_t> Pixels;
+  std::vector<std::uint32_t> Raster;
   TColor PenColor{0, 0, 0};
   TColor BrushColor{255, 255, 255};
   int CurrentX = 0;
   int CurrentY = 0;
 };
-
-std::uint32_t PackColor(TColor color);
-TColor UnpackColor(std::uint32_t pixel);
 
 // The picture the window shows: the agent layer over the cell layer, its white
 // pixels showing the cells beneath. Both layers have the same size; composed

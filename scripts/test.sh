@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds Trevolin with warnings as errors and runs every test; then builds it
 # again under AddressSanitizer and UndefinedBehaviorSanitizer and runs them again,
-# and last fuzzes the number conversions for a minute.
+# and last fuzzes the number conversions for a minute. There is no
+# ThreadSanitizer build: the step's bands of rows run on oneTBB, whose library is
+# not built for it, so it would take the library's own synchronisation for races;
+# the threaded passes are checked by comparing 1, 2 and 4 threads instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -1,6 +1,9 @@
 #include "Calcer.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "RowBands.h"
 
 namespace trevolin {
 
@@ -81,6 +84,22 @@ void AddIncrementsOfRow(std::int32_t y, std::int32_t cols, TLimbo& buffer, doubl
   }
 }
 
+// Whether adding the increments to rows first..end-1 might overflow, erring
+// towards yes. Every increment is at most |strength| times the largest value m
+// among the rows and their neighbours (a sum of 8 values over 8), give or take
+// the extended roundings, so no new value goes beyond m (1 + |strength|): below
+// 2^1022, it stays well inside the doubles.
+bool IncrementsMightOverflow(std::int32_t first, std::int32_t end, double strength,
+                             const TCellList& grid) {
+  const std::int32_t rows = grid.Rows();
+  double largest = 0.0;
+  for (std::int32_t y = first - 1; y <= end; ++y) {
+    const TCell* row = grid.Row((y + rows) % rows);
+    for (std::int32_t x = 0; x < grid.Cols(); ++x) largest = std::max(largest, std::fabs(row[x].Value));
+  }
+  return !(largest * (1.0L + std::fabs(strength)) < 0x1p1022L);
+}
+
 }  // namespace
 
 void SumNeighbours(std::int32_t x, std::int32_t y, std::int32_t cols, std::int32_t rows,
@@ -94,9 +113,20 @@ void SumNeighbours(std::int32_t x, std::int32_t y, std::int32_t cols, std::int32
 }
 
 void Diffuse(std::int32_t cols, std::int32_t rows, TLimbo& buffer, double strength,
-             TCellList& grid) {
-  for (std::int32_t y = 0; y < rows; ++y) SumNeighboursOfRow(y, cols, rows, buffer, grid);
-  for (std::int32_t y = 0; y < rows; ++y) AddIncrementsOfRow(y, cols, buffer, strength, grid);
+             TCellList& grid, std::int32_t threads) {
+  // Pass 1 only reads the values, so its bands cannot meet; pass 2 changes each
+  // cell from its own entry alone.
+  ForEachBand(rows, threads, [&](std::int32_t first, std::int32_t end, std::int32_t) {
+    for (std::int32_t y = first; y < end; ++y) SumNeighboursOfRow(y, cols, rows, buffer, grid);
+  });
+  ForEachBandInRowOrder(
+      rows, threads,
+      [&](std::int32_t first, std::int32_t end) {
+        return IncrementsMightOverflow(first, end, strength, grid);
+      },
+      [&](std::int32_t first, std::int32_t end) {
+        for (std::int32_t y = first; y < end; ++y) AddIncrementsOfRow(y, cols, buffer, strength, grid);
+      });
 }
 
 }  // namespace trevolin

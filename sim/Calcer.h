@@ -73,8 +73,10 @@ void SumNeighbours(std::int32_t x, std::int32_t y, std::int32_t cols, std::int32
                    TLimbo& buffer, const TCellList& grid);
 
 // Adds to every cell strength times the mean of its eight neighbours as they stood
-// before; each buffer entry ends holding its cell's increment.
+// before; each buffer entry ends holding its cell's increment. Both passes share
+// their rows among threads; the outcome, a failure included, is the same for any
+// number.
 void Diffuse(std::int32_t cols, std::int32_t rows, TLimbo& buffer, double strength,
-             TCellList& grid);
+             TCellList& grid, std::int32_t threads = 1);
 
 }  // namespace trevolin

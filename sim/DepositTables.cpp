@@ -7,17 +7,36 @@ namespace trevolin {
 namespace {
 
 // Adds growth[distances[i]] to values[i] for count cells, each sum taken in
-// extended and stored as double. No sum can leave the double range: a growth is
-// at most the root of the largest distance times the largest double, below 2^528,
-// and a sum rounds past the largest double only with an addend of 2^969 or more.
+// extended and stored as double. (Hi + Lo) is the growth itself (SplitGrowth), so
+// every sum is the one of the growth in extended. No sum can leave the double
+// range: a growth is at most the root of the largest distance times the largest
+// double, below 2^528, and a sum rounds past the largest double only with an
+// addend of 2^969 or more.
 void AddRun(double* values, const std::int32_t* distances, std::int32_t count,
-            const Extended* growth) {
+            const TGrowthParts* growth) {
   for (std::int32_t i = 0; i < count; ++i) {
-    values[i] = static_cast<double>(values[i] + growth[distances[i]]);
+    const TGrowthParts& parts = growth[distances[i]];
+    values[i] = static_cast<double>((Extended{parts.Hi} + parts.Lo) + values[i]);
   }
 }
 
 }  // namespace
+
+// Why Hi + Lo, added in extended, gives the growth g bit for bit. g is a zero or
+// lies between 2^-537 (the root of the smallest scaling) and 2^528, far inside
+// the normal doubles. Hi is g rounded to 53 bits, so g - Hi is a whole multiple
+// of g's last extended place u and at most half a double place of g's binade,
+// 2^10 u, in size: it needs at most 11 bits. So the extended subtraction g - Hi is
+// exact, and Lo, 0 or at least 2^-600, holds it exactly as a double. Hi + Lo is
+// then g exactly, a number extended can hold, so the extended addition gives g
+// with no rounding; and (Hi + Lo) + value is the very sum g + value, rounded once
+// to extended and once to double as before. A zero Lo is -0, which leaves every
+// Hi as it is, the zeros' signs included (a growth of -0 comes from a scaling -0).
+TGrowthParts SplitGrowth(Extended growth) {
+  const double hi = static_cast<double>(growth);
+  const double lo = static_cast<double>(growth - hi);
+  return {hi, lo == 0.0 ? -0.0 : lo};
+}
 
 Extended Growth(std::int32_t distance, double scaling) {
   return Sqrt(distance * Extended{scaling});
@@ -43,7 +62,7 @@ void TDepositTables::MeasureOffsets(std::int32_t cols, std::int32_t rows, std::i
 void TDepositTables::ScaleGrowth(double scaling) {
   GrowthByDistance.resize(static_cast<std::size_t>(LargestDistance) + 1);
   for (std::int32_t distance = 0; distance <= LargestDistance; ++distance) {
-    GrowthByDistance[static_cast<std::size_t>(distance)] = Growth(distance, scaling);
+    GrowthByDistance[static_cast<std::size_t>(distance)] = SplitGrowth(Growth(distance, scaling));
   }
 }
 
@@ -54,7 +73,7 @@ const std::int32_t* TDepositTables::OffsetRow(std::int32_t dy) const {
 
 void TDepositTables::AddAgentToRow(const TAgent& agent, std::int32_t y, double* values) const {
   const std::int32_t* distances = OffsetRow(y - agent.GridY);
-  const Extended* growth = GrowthByDistance.data();
+  const TGrowthParts* growth = GrowthByDistance.data();
   // The columns left of the agent lie Cols - GridX and more to its right, round the torus.
   AddRun(values, distances + (Cols - agent.GridX), agent.GridX, growth);
   AddRun(values + agent.GridX, distances, Cols - agent.GridX, growth);

@@ -17,6 +17,17 @@ namespace trevolin {
 // times scaling, in extended. Raises EInvalidOp for a negative product.
 Extended Growth(std::int32_t distance, double scaling);
 
+// A growth held as two doubles whose sum in extended is the growth exactly: an
+// 80-bit load costs about as much as the addition it feeds, two double loads far
+// less. SplitGrowth says why the sum is exact.
+struct TGrowthParts {
+  double Hi = 0.0;  // the growth rounded to double
+  double Lo = 0.0;  // the growth less Hi
+};
+
+// The two parts of growth.
+TGrowthParts SplitGrowth(Extended growth);
+
 class TDepositTables {
  public:
   // The rounded distance from an agent on cell (0, 0) to cell (x, y), as Deposit
@@ -49,7 +60,7 @@ class TDepositTables {
   std::int32_t CellSize = 0;
   std::vector<std::int32_t> OffsetDistances;  // Rows x Cols by offset, row by row
   std::int32_t LargestDistance = 0;
-  std::vector<Extended> GrowthByDistance;  // 0 up to LargestDistance
+  std::vector<TGrowthParts> GrowthByDistance;  // 0 up to LargestDistance
 };
 
 }  // namespace trevolin

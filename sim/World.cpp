@@ -8,9 +8,14 @@
 #include "Errors.h"
 #include "NumberConversion.h"
 #include "RandomGenerator.h"
+#include "RowBands.h"
 #include "WorldHost.h"
 
 namespace trevolin {
+
+std::int32_t DefaultThreads() {
+  return static_cast<std::int32_t>(std::max(std::thread::hardware_concurrency(), 1u));
+}
 
 TWorld::TWorld(TWorldHost& host, TRandomSource& random) : Host(host), Random(random) {}
 
@@ -51,7 +56,7 @@ void TWorld::ClearWorld() {
 void TWorld::SimStep() {
   if (!Exists()) return;
   const double strength = ReadDecimal(Host.E_diffuseText());
-  Diffuse(Cols, Rows, Limbo, strength, Cells);
+  Diffuse(Cols, Rows, Limbo, strength, Cells, Threads);
   Deposit();
   FindExtremes();
   Render();
@@ -148,58 +153,108 @@ void TWorld::DepositDirectly(double scaling) {
   }
 }
 
-std::int32_t TWorld::DepositBands() const {
-  const std::int64_t additions = static_cast<std::int64_t>(Cols) * Rows * std::ssize(Agents);
-  const std::int64_t worth = std::min<std::int64_t>(
-      {additions / std::max<std::int64_t>(DepositSettings.AdditionsPerThread, 1),
-       DepositSettings.Cores, Rows});
-  return static_cast<std::int32_t>(std::max<std::int64_t>(worth, 1));
-}
-
 void TWorld::DepositFromTables() {
   for (const TAgent& agent : Agents) Cells[agent.GridX][agent.GridY].Visited = 1;
-  const std::int32_t bands = DepositBands();
-  DepositRowValues.resize(static_cast<std::size_t>(bands));
+  DepositRowValues.resize(static_cast<std::size_t>(BandCount(Rows, Threads)));
   // Each cell's sums are independent of every other cell's, so bands of rows can
   // run at the same time and still give every value bit for bit.
-  auto band = [this, bands](std::int32_t index) {
-    DepositTables.AddGrowth(Cells, Agents, Rows * index / bands, Rows * (index + 1) / bands,
-                            DepositRowValues[static_cast<std::size_t>(index)]);
-  };
-  std::vector<std::jthread> helpers;
-  for (std::int32_t index = 1; index < bands; ++index) helpers.emplace_back(band, index);
-  band(0);
+  ForEachBand(Rows, Threads, [this](std::int32_t first, std::int32_t end, std::int32_t band) {
+    DepositTables.AddGrowth(Cells, Agents, first, end,
+                            DepositRowValues[static_cast<std::size_t>(band)]);
+  });
 }
 
+namespace {
+
+// The extremes a single pass would find over values, starting from max and min.
+// A value replaces an extreme only when it lies strictly beyond it, so of equal
+// values the first stays: bands passed through in row order give what one pass
+// over all their rows gives.
+void TakeExtremes(std::span<const TCell> cells, Extended& max, Extended& min) {
+  for (const TCell& cell : cells) {
+    const Extended v = cell.Value;
+    if (!(max >= v)) max = v;
+    if (min > v) min = v;
+  }
+}
+
+// The cells of rows first..end-1.
+std::span<TCell> RowsOf(TCellList& cells, std::int32_t first, std::int32_t end) {
+  return {cells.Row(first), static_cast<std::size_t>(end - first) * cells.Cols()};
+}
+
+}  // namespace
+
 void TWorld::FindExtremes() {
+  BandExtremes.resize(static_cast<std::size_t>(BandCount(Rows, Threads)));
+  ForEachBand(Rows, Threads, [this](std::int32_t first, std::int32_t end, std::int32_t band) {
+    auto& [max, min] = BandExtremes[static_cast<std::size_t>(band)];
+    max = kGlobalMaxStart;
+    min = kGlobalMinStart;
+    TakeExtremes(RowsOf(Cells, first, end), max, min);
+  });
   GlobalMax = kGlobalMaxStart;
   GlobalMin = kGlobalMinStart;
-  for (const TCell& cell : Cells.Flat()) {
-    const Extended v = cell.Value;
-    if (!(GlobalMax >= v)) GlobalMax = v;
-    if (GlobalMin > v) GlobalMin = v;
+  for (const auto& [max, min] : BandExtremes) {
+    if (!(GlobalMax >= max)) GlobalMax = max;
+    if (GlobalMin > min) GlobalMin = min;
   }
+}
+
+void TWorld::LevelCells(std::size_t& levelled) {
+  levelled = 0;
+  if (Cells.Empty()) return;
+  // Every cell gets the same extremes, so they share one level scale, which the
+  // first cell works out, failing there if it cannot be had.
+  std::optional<double> scale;
+  TCell& first = Cells.Flat().front();
+  first.MaxValue = GlobalMax;
+  first.MinValue = GlobalMin;
+  first.UpdateLevel(scale);
+  levelled = 1;
+  auto level = [this, &scale, &levelled](std::int32_t firstRow, std::int32_t endRow) {
+    const std::span<TCell> cells = RowsOf(Cells, firstRow, endRow);
+    for (std::size_t i = firstRow == 0 ? 1 : 0; i < cells.size(); ++i) {
+      TCell& cell = cells[i];
+      cell.MaxValue = GlobalMax;
+      cell.MinValue = GlobalMin;
+      try {
+        cell.UpdateLevel(scale);
+      } catch (const ESimError&) {
+        // Only a plain pass in row order fails (ForEachBandInRowOrder).
+        levelled = static_cast<std::size_t>(firstRow) * Cols + i;
+        throw;
+      }
+    }
+  };
+  ForEachBandInRowOrder(
+      Rows, Threads,
+      [this, &scale](std::int32_t firstRow, std::int32_t endRow) {
+        return LevelsMightFail(RowsOf(Cells, firstRow, endRow), GlobalMin, *scale);
+      },
+      level);
+  levelled = Cells.Flat().size();
 }
 
 void TWorld::Render() {
   if (Painting) ClearAgentLayer();
-  // Every cell gets the same extremes, so they share one level scale.
-  std::optional<double> scale;
-  for (TCell& cell : Cells.Flat()) {
-    cell.MaxValue = GlobalMax;
-    cell.MinValue = GlobalMin;
-    if (Painting) {
-      cell.Draw(*CellLayer, scale);
-    } else {
-      cell.UpdateLevel(scale);
-    }
+  std::size_t levelled = 0;
+  try {
+    LevelCells(levelled);
+  } catch (const ESimError&) {
+    // The cells levelled before the failure are painted, as a pass that paints
+    // each cell right after its level leaves them.
+    if (Painting) PaintCells(std::span(Cells.Flat()).first(levelled), *CellLayer);
+    throw;
   }
-  if (Painting) DrawAgents();
+  if (!Painting) return;
+  PaintCells(Cells.Flat(), *CellLayer);
+  DrawAgents();
 }
 
 void TWorld::PaintWorld() {
   ClearAgentLayer();
-  for (const TCell& cell : Cells.Flat()) cell.Paint(*CellLayer);
+  PaintCells(Cells.Flat(), *CellLayer);
   DrawAgents();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Arithmetic.h"
@@ -25,16 +26,16 @@ class TWorldHost;
 inline constexpr Extended kGlobalMaxStart = 0.1L;
 inline constexpr Extended kGlobalMinStart = 999999999999999999.0L;
 
-// How Deposit computes the growth: from the offset tables, its rows shared among
-// up to Cores threads, one more for every AdditionsPerThread cell-agent additions
-// (below that a thread costs more than it saves); or, with Direct, by measuring
-// every distance and root anew, the plain evaluation kept to compare against.
-// Every way gives the same values, bit for bit.
+// How Deposit computes the growth: from the offset tables; or, with Direct, by
+// measuring every distance and root anew, agent after agent, the plain evaluation
+// kept to compare against. Both give the same values, bit for bit.
 struct TDepositSettings {
   bool Direct = false;
-  std::int32_t Cores = 2;
-  std::int64_t AdditionsPerThread = 400000;
 };
+
+// The threads a world's passes share their rows among unless told otherwise: one
+// for each core.
+std::int32_t DefaultThreads();
 
 // What the last move phase did, for the record of a run.
 struct TMoveCounts {
@@ -61,6 +62,10 @@ class TWorld {
   std::unique_ptr<TCanvas> CellLayer;
   std::unique_ptr<TCanvas> AgentLayer;
   TDepositSettings DepositSettings;
+  // How many threads Diffuse, Deposit, FindExtremes and Render's levels share
+  // their rows among; 1 runs each pass plainly on the calling thread. Every value,
+  // level, mark and failure comes out the same for any number.
+  std::int32_t Threads = DefaultThreads();
   TMoveCounts MoveCounts;  // of the last MoveAgents, complete or not
   // Whether a step paints the layers. Without painting a step still computes every
   // level and shifts every value; only the canvas calls are left out, and the
@@ -107,10 +112,12 @@ class TWorld {
                             std::int32_t agentY) const;
   // Agent after agent, every cell's distance and growth measured anew.
   void DepositDirectly(double scaling);
-  // Every agent's growth from the tables, the rows shared among the cores that pay.
+  // Every agent's growth from the tables, the rows shared among the threads.
   void DepositFromTables();
-  // How many threads the deposit's rows are worth: 1 up to DepositSettings.Cores.
-  std::int32_t DepositBands() const;
+  // Copies the extremes into every cell and levels it, the rows shared among the
+  // threads. Should a cell fail, the cells before it are levelled, none after, and
+  // their count is in levelled.
+  void LevelCells(std::size_t& levelled);
   double ReadDecimal(const std::string& text) const;
   void ClearAgentLayer();
   void DrawAgents();
@@ -119,7 +126,8 @@ class TWorld {
   TRandomSource& Random;
   std::vector<double> Samples;  // scratch of Sense
   TDepositTables DepositTables;
-  std::vector<std::vector<double>> DepositRowValues;  // scratch of each deposit thread
+  std::vector<std::vector<double>> DepositRowValues;  // scratch of each deposit band
+  std::vector<std::pair<Extended, Extended>> BandExtremes;  // of each FindExtremes band
 };
 
 }  // namespace trevolin

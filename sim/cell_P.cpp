@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "Canvas.h"
+#include "PixelCanvas.h"
 
 namespace trevolin {
 
@@ -29,6 +31,20 @@ constexpr std::array<TColor, 256> MakeGreys() {
   return greys;
 }
 constexpr std::array<TColor, 256> kGreys = MakeGreys();
+
+// The greys and the lime as pixels, for painting straight into them.
+constexpr std::array<std::uint32_t, 256> MakeGreyPixels() {
+  std::array<std::uint32_t, 256> pixels{};
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = PackColor(kGreys[i]);
+  return pixels;
+}
+constexpr std::array<std::uint32_t, 256> kGreyPixels = MakeGreyPixels();
+constexpr std::uint32_t kLimePixel = PackColor(clLime);
+
+// The colour of a cell's square as a pixel: the one its canvas calls would paint.
+std::uint32_t SquarePixel(const TCell& cell) {
+  return cell.Visited == 1 ? kLimePixel : kGreyPixels[static_cast<std::uint8_t>(cell.Level)];
+}
 
 }  // namespace
 
@@ -63,6 +79,12 @@ void TCell::Paint(TCanvas& canvas) const {
   PaintSquare(canvas);
 }
 
+TCell::TBox TCell::Square() const {
+  // A cell one pixel wide has an empty square; it shows as the pixel at its centre.
+  const std::int32_t extent = std::max(FSize, 1);
+  return {FPositionX - FSize, FPositionY - FSize, FPositionX + extent, FPositionY + extent};
+}
+
 void TCell::PaintSquare(TCanvas& canvas) const {
   const TColor grey = kGreys[static_cast<std::uint8_t>(Level)];
   canvas.SetPenColor(grey);
@@ -71,10 +93,42 @@ void TCell::PaintSquare(TCanvas& canvas) const {
     canvas.SetBrushColor(clLime);
     canvas.SetPenColor(clLime);
   }
-  // A cell one pixel wide has an empty square; it shows as the pixel at its centre.
-  const std::int32_t extent = std::max(FSize, 1);
-  canvas.Rectangle(FPositionX - FSize, FPositionY - FSize, FPositionX + extent,
-                   FPositionY + extent);
+  const TBox box = Square();
+  canvas.Rectangle(box.X1, box.Y1, box.X2, box.Y2);
+}
+
+// UpdateLevel's t and shifted value both move with the value in one direction, or
+// stay, as every rounding does: so the smallest and the largest value bound
+// them all. A level of t in 0..255.5 needs no extended ceiling and fails nowhere,
+// and a shift below 2^1023 stays inside the doubles.
+bool LevelsMightFail(std::span<const TCell> cells, Extended min, double scale) {
+  if (cells.empty()) return false;
+  double lowest = cells.front().Value;
+  double highest = lowest;
+  for (const TCell& cell : cells) {
+    lowest = std::min(lowest, cell.Value);
+    highest = std::max(highest, cell.Value);
+  }
+  constexpr Extended kShiftBound = 0x1p1023L;
+  for (const double value : {lowest, highest}) {
+    const Extended shifted = Extended{value} - min;
+    const Extended t = shifted * scale;
+    if (!(t >= 0.0L && t < 255.5L && std::fabs(shifted) < kShiftBound)) return true;
+  }
+  return false;
+}
+
+void PaintCells(std::span<const TCell> cells, TCanvas& canvas) {
+  auto* pixelCanvas = dynamic_cast<TPixelCanvas*>(&canvas);
+  if (pixelCanvas == nullptr) {
+    for (const TCell& cell : cells) cell.Paint(canvas);
+    return;
+  }
+  const TPixels pixels = pixelCanvas->Pixels();
+  for (const TCell& cell : cells) {
+    const TCell::TBox box = cell.Square();
+    FillBox(pixels, box.X1, box.Y1, box.X2, box.Y2, SquarePixel(cell));
+  }
 }
 
 }  // namespace trevolin

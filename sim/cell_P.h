@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "Arithmetic.h"
 
@@ -16,12 +17,14 @@ class TCell {
   // An empty grid slot, until CreateCells puts its cell there.
   TCell() : TCell(0, 0, 0) {}
 
-  std::int32_t Distance = 0;  // rounded pixel distance to the agent last deposited for
-  std::uint8_t Visited = 0;   // 1 once an agent has stood here
-  std::int32_t Level = 0;     // grey level 0..255 of the painted square
+  // In an order that leaves no gaps: a cell fills one 64-byte cache line, and every
+  // pass over the grid moves fewer bytes.
   double Value = 0.0;         // chemical value
+  std::int32_t Distance = 0;  // rounded pixel distance to the agent last deposited for
+  std::int32_t Level = 0;     // grey level 0..255 of the painted square
   Extended MaxValue = 0.0L;   // the step's field maximum, copied in for UpdateLevel
   Extended MinValue = 0.0L;   // the step's field minimum, copied in for UpdateLevel
+  std::uint8_t Visited = 0;   // 1 once an agent has stood here
 
   std::int32_t PositionX() const { return FPositionX; }
   std::int32_t PositionY() const { return FPositionY; }
@@ -44,6 +47,12 @@ class TCell {
   // Paints the cell's square as it stands: grey by Level, lime once visited.
   void Paint(TCanvas& canvas) const;
 
+  // The box of the square, as Rectangle takes it: x1, y1, x2, y2.
+  struct TBox {
+    std::int32_t X1, Y1, X2, Y2;
+  };
+  TBox Square() const;
+
  private:
   // The square in its colours, with the pen width already set.
   void PaintSquare(TCanvas& canvas) const;
@@ -52,5 +61,14 @@ class TCell {
   std::int32_t FPositionY;
   std::int32_t FSize;
 };
+
+// Whether the UpdateLevel of some of cells might fail when they all have the
+// extremes whose minimum is min and share scale; erring towards yes. No in a
+// step's Render, where every value lies between its extremes.
+bool LevelsMightFail(std::span<const TCell> cells, Extended min, double scale);
+
+// Paints the squares of cells one after the other: straight into the pixels when
+// the canvas holds them in memory, else cell by cell with its calls.
+void PaintCells(std::span<const TCell> cells, TCanvas& canvas);
 
 }  // namespace trevolin

@@ -33,7 +33,7 @@ TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
       World(Host, Random),
       Png(options.Scale, picturePlacement) {}
 
-void TWorldRun::UseOneThread() { World.DepositSettings.Cores = 1; }
+void TWorldRun::UseOneThread() { World.Threads = 1; }
 
 void TWorldRun::OpenRecord() {
   if (!Options.CsvFile.empty()) Csv.emplace(Options.CsvFile, RecordPlacement);

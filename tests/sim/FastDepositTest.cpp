@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "DepositTables.h"
 #include "Errors.h"
 #include "TestHost.h"
 
@@ -26,7 +27,7 @@ struct TDepositCase {
   const char* Scaling;
   std::vector<std::pair<std::int32_t, std::int32_t>> Places;  // the agents' cells
   const char* RandomAgents;  // placed by the setup, before those of Places
-  TDepositSettings Fast;     // how the fast world deposits
+  std::int32_t Threads;      // that the fast world shares its rows among
   bool NearTheTop = false;   // start values at the ends of the double range
 };
 
@@ -88,7 +89,7 @@ TEST_P(FastDepositTest, GivesTheDirectValuesBitForBit) {
   TWorldFixture direct;
   Build(fast, c);
   Build(direct, c);
-  fast.World.DepositSettings = c.Fast;
+  fast.World.Threads = c.Threads;
   direct.World.DepositSettings.Direct = true;
   // Twice, so that the second deposit reuses the tables of the first.
   for (int round = 0; round < 2; ++round) {
@@ -97,35 +98,87 @@ TEST_P(FastDepositTest, GivesTheDirectValuesBitForBit) {
   }
 }
 
-constexpr TDepositSettings kOneCore{false, 1, 400000};
-constexpr TDepositSettings kThreeBands{false, 3, 1};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FastDepositTest,
     ::testing::ValuesIn(std::vector<TDepositCase>{
-        {"DefaultGridScatteredAgents", 404, 404, "4", "0.1", {}, "10", {}},
-        {"CornersAndEdges", 404, 404, "4", "0.1", {{0, 0}, {100, 100}, {0, 100}, {100, 0}, {50, 50}}, "0", kOneCore},
-        {"SharedCell", 404, 404, "10", "2.5", {{7, 7}, {7, 7}}, "0", {}},
-        {"EvenCountsHalfwayAndBeyond", 404, 404, "10", "0.1", {{0, 0}, {20, 20}, {39, 1}}, "0", {}},
-        {"OddGridNotSquare", 404, 120, "3", "7.3", {}, "7", {}},
-        {"OneColumn", 4, 404, "4", "0.25", {{0, 5}, {0, 100}}, "0", {}},
-        {"OneRow", 404, 4, "4", "0.001", {}, "3", {}},
-        {"OneCell", 4, 4, "4", "3", {{0, 0}}, "0", {}},
-        {"FinestGrid", 404, 404, "1", "0.1", {}, "3", {}},
-        {"ThreeBandsOfRows", 404, 404, "4", "0.1", {}, "10", kThreeBands},
-        {"MoreCoresThanRows", 404, 8, "4", "0.1", {}, "5", {false, 4, 1}},
-        {"ManyAgentsTwoBands", 404, 404, "8", "0.1", {}, "100", {false, 2, 1000}},
-        {"ZeroScaling", 404, 404, "4", "0", {}, "4", {}},
-        {"NegativeZeroScaling", 404, 404, "4", "-0", {}, "4", {}},
-        {"SmallestScaling", 404, 404, "4", "4.9e-324", {}, "4", {}},
-        {"LargestScalingOnTheLargestValues", 404, 404, "6", "1.7976931348623157e308", {}, "6", kThreeBands, true},
+        {"DefaultGridScatteredAgents", 404, 404, "4", "0.1", {}, "10", 2},
+        {"CornersAndEdges", 404, 404, "4", "0.1", {{0, 0}, {100, 100}, {0, 100}, {100, 0}, {50, 50}}, "0", 1},
+        {"SharedCell", 404, 404, "10", "2.5", {{7, 7}, {7, 7}}, "0", 2},
+        {"EvenCountsHalfwayAndBeyond", 404, 404, "10", "0.1", {{0, 0}, {20, 20}, {39, 1}}, "0", 2},
+        {"OddGridNotSquare", 404, 120, "3", "7.3", {}, "7", 2},
+        {"OneColumn", 4, 404, "4", "0.25", {{0, 5}, {0, 100}}, "0", 2},
+        {"OneRow", 404, 4, "4", "0.001", {}, "3", 2},
+        {"OneCell", 4, 4, "4", "3", {{0, 0}}, "0", 2},
+        {"FinestGrid", 404, 404, "1", "0.1", {}, "3", 2},
+        {"ThreeBandsOfRows", 404, 404, "4", "0.1", {}, "10", 3},
+        {"MoreCoresThanRows", 404, 8, "4", "0.1", {}, "5", 4},
+        {"ManyAgentsTwoBands", 404, 404, "8", "0.1", {}, "100", 2},
+        {"ZeroScaling", 404, 404, "4", "0", {}, "4", 2},
+        {"NegativeZeroScaling", 404, 404, "4", "-0", {}, "4", 2},
+        {"SmallestScaling", 404, 404, "4", "4.9e-324", {}, "4", 2},
+        {"LargestScalingOnTheLargestValues", 404, 404, "6", "1.7976931348623157e308", {}, "6", 3, true},
         // A negative scaling fails at the first cell with a distance, after the
         // first agent's mark and before any value changes.
-        {"NegativeScalingAgentAtTheCorner", 404, 404, "4", "-0.1", {{0, 0}, {9, 9}}, "0", {}},
-        {"NegativeScalingAgentInside", 404, 404, "4", "-0.1", {{30, 40}, {9, 9}}, "0", {}},
-        {"NegativeScalingOnOneCell", 4, 4, "4", "-2", {{0, 0}, {0, 0}}, "0", {}},
+        {"NegativeScalingAgentAtTheCorner", 404, 404, "4", "-0.1", {{0, 0}, {9, 9}}, "0", 2},
+        {"NegativeScalingAgentInside", 404, 404, "4", "-0.1", {{30, 40}, {9, 9}}, "0", 2},
+        {"NegativeScalingOnOneCell", 4, 4, "4", "-2", {{0, 0}, {0, 0}}, "0", 2},
     }),
     [](const ::testing::TestParamInfo<TDepositCase>& info) { return info.param.Name; });
+
+// Whether the extended sum lies exactly halfway between two doubles, where its
+// rounding to double goes to the even one.
+bool HalfwayBetweenDoubles(Extended sum) {
+  const double rounded = static_cast<double>(sum);
+  if (sum == rounded) return false;
+  const double next = std::nextafter(rounded, sum > rounded ? DBL_MAX : -DBL_MAX);
+  return sum == (Extended{rounded} + next) / 2;
+}
+
+// The table's growth, held as two doubles, added to values whose last double place
+// lies from four times above to 2^-12 of the growth's leading bit: the sums fall
+// on and next to the halfway points of both roundings, where a growth off by its
+// last bit would round the other way. Each sum against the growth's own sum in
+// extended, stored as double.
+TEST(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
+  constexpr std::int32_t kDistances = 700;
+  TDepositTables tables;
+  tables.MeasureOffsets(kDistances, 1, 1, [](std::int32_t x, std::int32_t) { return x; });
+  TCellList cells;
+  cells.Resize(kDistances, 1);
+  const std::vector<TAgent> agents(1);  // on cell (0, 0): cell x lies x pixels away
+  std::vector<double> scratch;
+  TRandomGenerator random(31);
+  std::int64_t halfway = 0;
+  for (const double scaling : {0.1, 0.25, 1.0, 7.3, 1e-5, 4.9e-324, 1.7976931348623157e308,
+                               0.0, -0.0}) {
+    tables.ScaleGrowth(scaling);
+    for (std::int32_t place = -2; place <= 12; ++place) {
+      for (const double sign : {1.0, -1.0}) {
+        std::vector<double> before(kDistances);
+        for (std::int32_t x = 0; x < kDistances; ++x) {
+          const Extended growth = Growth(x, scaling);
+          const int exponent = growth == 0 ? random.Random(40) - 20 : std::ilogb(growth);
+          double value = sign * std::ldexp(1.0 + random.RandomReal(), exponent - place + 52);
+          if (growth == 0 && place == 0) value = sign * 0.0;
+          before[static_cast<std::size_t>(x)] = value;
+          cells[x][0].Value = value;
+        }
+        tables.AddGrowth(cells, agents, 0, 1, scratch);
+        for (std::int32_t x = 0; x < kDistances; ++x) {
+          const Extended sum = before[static_cast<std::size_t>(x)] + Growth(x, scaling);
+          halfway += HalfwayBetweenDoubles(sum) ? 1 : 0;
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(cells[x][0].Value),
+                    std::bit_cast<std::uint64_t>(StoreDouble(sum)))
+              << "scaling " << scaling << ", distance " << x << ", value "
+              << before[static_cast<std::size_t>(x)];
+        }
+      }
+    }
+  }
+  // The values must have met the ties they are there for.
+  EXPECT_GT(halfway, 100);
+}
 
 // Whole runs, through new worlds of other and equal geometries: the tables must
 // follow every setup.

@@ -94,12 +94,13 @@ struct TTwinFields {
     for (TCellList* grid : {&Fast, &Direct}) grid->Resize(cols, rows);
     for (TLimbo* buffer : {&FastBuffer, &DirectBuffer}) buffer->Resize(cols, rows);
   }
-  // Diffuses both ways and expects the same failure, values and entries; returns
-  // the failure.
-  std::string DiffuseBoth(double strength) {
+  // Diffuses both ways, the fast one on threads, and expects the same failure,
+  // values and entries; returns the failure.
+  std::string DiffuseBoth(double strength, std::int32_t threads) {
     const std::int32_t cols = Direct.Cols();
     const std::int32_t rows = Direct.Rows();
-    const std::string failure = Failure([&] { Diffuse(cols, rows, FastBuffer, strength, Fast); });
+    const std::string failure =
+        Failure([&] { Diffuse(cols, rows, FastBuffer, strength, Fast, threads); });
     EXPECT_EQ(failure,
               Failure([&] { DiffuseDirectly(cols, rows, DirectBuffer, strength, Direct); }));
     ExpectSameField(Fast, FastBuffer, Direct, DirectBuffer);
@@ -116,15 +117,19 @@ struct TGridSize {
   std::int32_t Cols, Rows;
 };
 
-class FastDiffuseTest : public ::testing::TestWithParam<std::tuple<TGridSize, double>> {};
+// The thread counts the fast passes run on: the plain pass, and bands of rows.
+const auto kThreadCounts = ::testing::Values(1, 2, 4);
+
+class FastDiffuseTest
+    : public ::testing::TestWithParam<std::tuple<TGridSize, double, std::int32_t>> {};
 
 TEST_P(FastDiffuseTest, GivesTheCellByCellValuesAndEntries) {
-  const auto& [size, strength] = GetParam();
+  const auto& [size, strength, threads] = GetParam();
   TTwinFields fields(size.Cols, size.Rows);
   FillField(fields.Fast, 7);
   FillField(fields.Direct, 7);
   // Several rounds, each on the field the one before left.
-  for (int round = 0; round < 3; ++round) EXPECT_EQ(fields.DiffuseBoth(strength), "");
+  for (int round = 0; round < 3; ++round) EXPECT_EQ(fields.DiffuseBoth(strength, threads), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,50 +143,63 @@ INSTANTIATE_TEST_SUITE_P(
                                                                   {"FourByThree", 4, 3},
                                                                   {"Wide", 23, 11},
                                                                   {"Tall", 5, 19}}),
-                       ::testing::Values(0.0, -0.0, -0.75, 0.04, 3.5)),
+                       ::testing::Values(0.0, -0.0, -0.75, 0.04, 3.5), kThreadCounts),
     [](const auto& info) {
       const double strength = std::get<1>(info.param);
       const std::string sign = std::signbit(strength) ? "Minus" : "";
       return std::string(std::get<0>(info.param).Name) + "Strength" + sign +
-             std::to_string(static_cast<int>(std::fabs(strength) * 100)) + "Percent";
+             std::to_string(static_cast<int>(std::fabs(strength) * 100)) + "PercentOn" +
+             std::to_string(std::get<2>(info.param)) + "Threads";
     });
 
-// A 2 x 2 block of values so large that its cells, and no others, overflow when
-// they gain their neighbours' mean: the pass stops at the block's first cell in
-// the order of the grid.
+// 2 x 2 blocks of values so large that their cells, and no others, overflow when
+// they gain their neighbours' mean: the pass stops at the first block's first cell
+// in the order of the grid, also where bands of rows after it could go on.
 struct TOverflowCase {
   const char* Name;
   std::int32_t Cols, Rows;
-  std::int32_t BlockX, BlockY;  // the block's top-left cell; it wraps round the edges
+  // The blocks' top-left cells; a block wraps round the edges.
+  std::vector<std::pair<std::int32_t, std::int32_t>> Blocks;
 };
 
 void PrintTo(const TOverflowCase& c, std::ostream* out) { *out << c.Name; }
 
-class FastDiffuseOverflowTest : public ::testing::TestWithParam<TOverflowCase> {};
+class FastDiffuseOverflowTest
+    : public ::testing::TestWithParam<std::tuple<TOverflowCase, std::int32_t>> {};
 
 TEST_P(FastDiffuseOverflowTest, StopsAtTheSameCellWithTheCellsBeforeUpdated) {
-  const TOverflowCase& c = GetParam();
+  const auto& [c, threads] = GetParam();
   TTwinFields fields(c.Cols, c.Rows);
   for (TCellList* grid : {&fields.Fast, &fields.Direct}) {
     FillField(*grid, 11);
-    for (std::int32_t dy = 0; dy < 2; ++dy) {
-      for (std::int32_t dx = 0; dx < 2; ++dx) {
-        (*grid)[(c.BlockX + dx) % c.Cols][(c.BlockY + dy) % c.Rows].Value = 1.5e308;
+    for (const auto& [blockX, blockY] : c.Blocks) {
+      for (std::int32_t dy = 0; dy < 2; ++dy) {
+        for (std::int32_t dx = 0; dx < 2; ++dx) {
+          (*grid)[(blockX + dx) % c.Cols][(blockY + dy) % c.Rows].Value = 1.5e308;
+        }
       }
     }
   }
-  EXPECT_EQ(fields.DiffuseBoth(1.0), EOverflow().what());
+  EXPECT_EQ(fields.DiffuseBoth(1.0, threads), EOverflow().what());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, FastDiffuseOverflowTest,
-    ::testing::ValuesIn(std::vector<TOverflowCase>{{"Inside", 9, 7, 4, 3},
-                                                   {"LeftEdge", 9, 7, 0, 2},
-                                                   {"RightEdge", 9, 7, 8, 5},
-                                                   {"AcrossTheCorner", 9, 7, 8, 6},
-                                                   {"OneColumn", 1, 6, 0, 2},
-                                                   {"ThreeByThree", 3, 3, 1, 1}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Combine(
+        ::testing::ValuesIn(std::vector<TOverflowCase>{{"Inside", 9, 7, {{4, 3}}},
+                                                       {"LeftEdge", 9, 7, {{0, 2}}},
+                                                       {"RightEdge", 9, 7, {{8, 5}}},
+                                                       {"AcrossTheCorner", 9, 7, {{8, 6}}},
+                                                       {"OneColumn", 1, 6, {{0, 2}}},
+                                                       {"ThreeByThree", 3, 3, {{1, 1}}},
+                                                       {"LastRows", 9, 16, {{3, 14}}},
+                                                       {"FirstAndLastRows", 9, 16, {{6, 0}, {2, 13}}},
+                                                       {"MiddleAndLastRows", 9, 16, {{1, 7}, {5, 13}}}}),
+        kThreadCounts),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).Name) + "On" +
+             std::to_string(std::get<1>(info.param)) + "Threads";
+    });
 
 // UpdateLevel as its formula reads, every step in extended and stored where it says.
 void UpdateLevelDirectly(TCell& cell) {
@@ -277,19 +295,38 @@ void ExpectSamePixels(const TCanvas& fast, const TRasterLayer& expected) {
   }
 }
 
+// How a case's field fails Render, if it does.
+enum class TRenderFailure {
+  None,
+  AtTheFirstCell,  // every value alike: the first cell divides by zero
+  Midway,          // the largest value, late in the grid, overflows when shifted
+};
+
 struct TRenderCase {
   const char* Name;
   std::int32_t PanelWidth, PanelHeight;
   const char* CellSize;
-  bool UniformField;  // every value alike: the first cell divides by zero
+  TRenderFailure Failure = TRenderFailure::None;
 };
 
 void PrintTo(const TRenderCase& c, std::ostream* out) { *out << c.Name; }
 
-class FastRenderTest : public ::testing::TestWithParam<TRenderCase> {};
+// A smallest value of -2^1022 early in the grid, which leaves every other shift
+// below 2^1023, and a largest value three quarters down the grid whose shift goes
+// beyond the doubles: every band of rows but the largest value's is free of
+// failures.
+void PlaceWideExtremes(TCellList& cells) {
+  cells[1][0].Value = -0x1p1022;
+  cells[cells.Cols() / 2][cells.Rows() * 3 / 4].Value = 1.7e308;
+}
+
+// A case, the threads the world's passes share their rows among, and whether it
+// paints.
+class FastRenderTest
+    : public ::testing::TestWithParam<std::tuple<TRenderCase, std::int32_t, bool>> {};
 
 TEST_P(FastRenderTest, GivesTheFormulasCellsAndPixels) {
-  const TRenderCase& c = GetParam();
+  const auto& [c, threads, painting] = GetParam();
   TWorldFixture f;
   f.Host.PanelWidth = c.PanelWidth;
   f.Host.PanelHeight = c.PanelHeight;
@@ -298,21 +335,31 @@ TEST_P(FastRenderTest, GivesTheFormulasCellsAndPixels) {
   f.World.SetupWorld();
   // A few steps, so that the cell layer holds an earlier picture and some cells are visited.
   for (int step = 0; step < 3; ++step) f.World.SimStep();
+  f.World.Threads = threads;
+  f.World.Painting = painting;
   FillField(f.World.Cells, 3);
-  if (c.UniformField) {
+  if (c.Failure == TRenderFailure::AtTheFirstCell) {
     for (TCell& cell : f.World.Cells.Flat()) cell.Value = 5.0;
   }
+  if (c.Failure == TRenderFailure::Midway) PlaceWideExtremes(f.World.Cells);
   f.World.FindExtremes();
   TCellList cells = f.World.Cells;
-  TRasterLayer cellLayer = dynamic_cast<const TRasterLayer&>(*f.World.CellLayer);
-  TRasterLayer agentLayer(c.PanelWidth, c.PanelHeight);
-  const std::string failure = Failure([&] { RenderDirectly(f.World, cells, cellLayer); });
-  // The agents are painted only after every cell, on a cleared layer.
-  if (failure.empty()) {
-    for (const TAgent& agent : f.World.Agents) agent.Draw(agentLayer);
+  const auto& layerBefore = dynamic_cast<const TRasterLayer&>(*f.World.CellLayer);
+  TRasterLayer cellLayer = layerBefore;
+  TRasterLayer agentLayer = dynamic_cast<const TRasterLayer&>(*f.World.AgentLayer);
+  // Unpainted, the layers keep their pictures.
+  TRasterLayer painted = layerBefore;
+  const std::string failure =
+      Failure([&] { RenderDirectly(f.World, cells, painting ? cellLayer : painted); });
+  if (painting) {
+    // The agents are painted only after every cell, on a cleared layer.
+    agentLayer = TRasterLayer(c.PanelWidth, c.PanelHeight);
+    if (failure.empty()) {
+      for (const TAgent& agent : f.World.Agents) agent.Draw(agentLayer);
+    }
   }
   EXPECT_EQ(Failure([&] { f.World.Render(); }), failure);
-  EXPECT_EQ(failure.empty(), !c.UniformField);
+  EXPECT_EQ(failure.empty(), c.Failure == TRenderFailure::None);
   for (std::int32_t y = 0; y < f.World.Rows; ++y) {
     for (std::int32_t x = 0; x < f.World.Cols; ++x) {
       const TCell& fast = f.World.Cells[x][y];
@@ -329,13 +376,22 @@ TEST_P(FastRenderTest, GivesTheFormulasCellsAndPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FastRenderTest,
-    ::testing::ValuesIn(std::vector<TRenderCase>{{"DefaultCellSize", 81, 57, "4", false},
-                                                 {"OnePixelCells", 33, 21, "1", false},
-                                                 {"SquaresOverlapping", 40, 31, "3", false},
-                                                 {"SquaresWithGaps", 52, 44, "5", false},
-                                                 {"CutOffAtTheEdges", 43, 38, "10", false},
-                                                 {"UniformField", 81, 57, "4", true}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Combine(
+        ::testing::ValuesIn(std::vector<TRenderCase>{
+            {"DefaultCellSize", 81, 57, "4"},
+            {"OnePixelCells", 33, 21, "1"},
+            {"SquaresOverlapping", 40, 31, "3"},
+            {"SquaresWithGaps", 52, 44, "5"},
+            {"CutOffAtTheEdges", 43, 38, "10"},
+            {"UniformField", 81, 57, "4", TRenderFailure::AtTheFirstCell},
+            {"ShiftOverflowingMidway", 81, 57, "4", TRenderFailure::Midway},
+            {"ShiftOverflowingMidwayOnePixelCells", 33, 21, "1", TRenderFailure::Midway}}),
+        kThreadCounts, ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).Name) + "On" +
+             std::to_string(std::get<1>(info.param)) + "Threads" +
+             (std::get<2>(info.param) ? "Painted" : "Unpainted");
+    });
 
 TColor RandomColour(TRandomGenerator& random) {
   // White often, for the picture of the layers.
