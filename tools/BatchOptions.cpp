@@ -218,7 +218,10 @@ std::string HelpText() {
       "and 143 after SIGTERM. Either signal lets the step under way finish, then\n"
       "closes the CSV with every completed step and writes the --png picture of the\n"
       "last one; a second Ctrl-C ends the program at once. Every picture is written\n"
-      "under a temporary name and renamed into place, so it is whole or absent.\n";
+      "under a temporary name and renamed into place, so it is whole or absent.\n"
+      "Only the steps whose picture is written are painted, the last one for --png\n"
+      "and the frame steps for --frames; after a step that fails, or a signal, the\n"
+      "--png picture shows the world as it then stands.\n";
   return text;
 }
 
