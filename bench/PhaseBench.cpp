@@ -10,14 +10,14 @@ namespace trevolin::bench {
 namespace {
 
 void BM_Diffuse(benchmark::State& state) {
-  TBenchWorld bench(Argument(state, 0), Argument(state, 1), DefaultThreads());
+  TBenchWorld bench(Argument(state, 0), Argument(state, 1), 1);
   bench.Time(state, [](TWorld& world) {
     Diffuse(world.Cols, world.Rows, world.Limbo, 0.04, world.Cells, world.Threads);
   });
 }
 
 void BM_Render(benchmark::State& state) {
-  TBenchWorld bench(Argument(state, 0), Argument(state, 1), DefaultThreads());
+  TBenchWorld bench(Argument(state, 0), Argument(state, 1), 1);
   bench.Time(state, [](TWorld& world) {
     world.FindExtremes();
     world.Render();
@@ -25,7 +25,7 @@ void BM_Render(benchmark::State& state) {
 }
 
 void BM_MoveAgents(benchmark::State& state) {
-  TBenchWorld bench(Argument(state, 0), Argument(state, 1), DefaultThreads());
+  TBenchWorld bench(Argument(state, 0), Argument(state, 1), 1);
   bench.Time(state, [](TWorld& world) { world.MoveAgents(); });
 }
 

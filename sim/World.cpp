@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
-#include <thread>
 
 #include "Errors.h"
 #include "NumberConversion.h"
@@ -12,10 +11,6 @@
 #include "WorldHost.h"
 
 namespace trevolin {
-
-std::int32_t DefaultThreads() {
-  return static_cast<std::int32_t>(std::max(std::thread::hardware_concurrency(), 1u));
-}
 
 TWorld::TWorld(TWorldHost& host, TRandomSource& random) : Host(host), Random(random) {}
 

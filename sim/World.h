@@ -33,10 +33,6 @@ struct TDepositSettings {
   bool Direct = false;
 };
 
-// The threads a world's passes share their rows among unless told otherwise: one
-// for each core.
-std::int32_t DefaultThreads();
-
 // What the last move phase did, for the record of a run.
 struct TMoveCounts {
   std::int32_t RandomTurns = 0;  // agents whose sensed sum was too weak to steer by
@@ -64,8 +60,9 @@ class TWorld {
   TDepositSettings DepositSettings;
   // How many threads Diffuse, Deposit, FindExtremes and Render's levels share
   // their rows among; 1 runs each pass plainly on the calling thread. Every value,
-  // level, mark and failure comes out the same for any number.
-  std::int32_t Threads = DefaultThreads();
+  // level, mark and failure comes out the same for any number. One by default: on
+  // the two-core machines we measured, a second thread made the passes slower.
+  std::int32_t Threads = 1;
   TMoveCounts MoveCounts;  // of the last MoveAgents, complete or not
   // Whether a step paints the layers. Without painting a step still computes every
   // level and shifts every value; only the canvas calls are left out, and the
