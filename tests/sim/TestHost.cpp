@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 namespace trevolin::test {
 
 std::int32_t TScriptedRandom::Random(std::int32_t n) {
@@ -23,6 +26,38 @@ double TScriptedRandom::RandomReal() {
   const double value = Real.front();
   Real.pop_front();
   return value;
+}
+
+void ExpectSameWorld(const TWorld& actual, const TWorld& expected) {
+  ASSERT_EQ(actual.StepCount, expected.StepCount);
+  ASSERT_EQ(actual.GlobalMax, expected.GlobalMax);
+  ASSERT_EQ(actual.GlobalMin, expected.GlobalMin);
+  const auto& cells = actual.Cells.Flat();
+  ASSERT_EQ(cells.size(), expected.Cells.Flat().size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const TCell& a = cells[i];
+    const TCell& b = expected.Cells.Flat()[i];
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(a.Value), std::bit_cast<std::uint64_t>(b.Value))
+        << "step " << expected.StepCount << ", cell " << i;
+    ASSERT_EQ(a.Level, b.Level) << "step " << expected.StepCount << ", cell " << i;
+    ASSERT_EQ(a.Visited, b.Visited) << "cell " << i;
+    ASSERT_EQ(a.Distance, b.Distance) << "cell " << i;
+  }
+  ASSERT_EQ(actual.Agents.size(), expected.Agents.size());
+  for (std::size_t i = 0; i < expected.Agents.size(); ++i) {
+    ASSERT_EQ(actual.Agents[i].GridX, expected.Agents[i].GridX);
+    ASSERT_EQ(actual.Agents[i].GridY, expected.Agents[i].GridY);
+    ASSERT_EQ(actual.Agents[i].Heading, expected.Agents[i].Heading);
+  }
+}
+
+void ExpectSamePixels(const TCanvas& actual, const TCanvas& expected) {
+  const auto& a = dynamic_cast<const TRasterLayer&>(actual);
+  const auto& b = dynamic_cast<const TRasterLayer&>(expected);
+  ASSERT_EQ(a.Width(), b.Width());
+  ASSERT_EQ(a.Height(), b.Height());
+  const std::size_t count = static_cast<std::size_t>(b.Width()) * b.Height();
+  for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(a.Bits()[i], b.Bits()[i]) << "pixel " << i;
 }
 
 }  // namespace trevolin::test

@@ -73,4 +73,11 @@ struct TWorldFixture {
   TWorld World{Host, Generator};
 };
 
+// Every extreme, cell (value bit for bit, level, visit mark, distance) and agent
+// of actual as in expected; fails the test at the first difference.
+void ExpectSameWorld(const TWorld& actual, const TWorld& expected);
+
+// Two raster layers of the same size with the same pixels.
+void ExpectSamePixels(const TCanvas& actual, const TCanvas& expected);
+
 }  // namespace trevolin::test

@@ -17,6 +17,8 @@
 namespace trevolin {
 namespace {
 
+using test::ExpectSamePixels;
+using test::ExpectSameWorld;
 using test::TWorldFixture;
 
 struct TRunCase {
@@ -28,34 +30,6 @@ struct TRunCase {
 };
 
 void PrintTo(const TRunCase& c, std::ostream* out) { *out << c.Name; }
-
-void ExpectSameWorld(const TWorld& fast, const TWorld& plain, std::int32_t threads) {
-  ASSERT_EQ(fast.StepCount, plain.StepCount);
-  ASSERT_EQ(fast.GlobalMax, plain.GlobalMax) << threads << " threads";
-  ASSERT_EQ(fast.GlobalMin, plain.GlobalMin) << threads << " threads";
-  const auto& cells = fast.Cells.Flat();
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const TCell& a = cells[i];
-    const TCell& b = plain.Cells.Flat()[i];
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(a.Value), std::bit_cast<std::uint64_t>(b.Value))
-        << threads << " threads, step " << plain.StepCount << ", cell " << i;
-    ASSERT_EQ(a.Level, b.Level) << threads << " threads, step " << plain.StepCount << ", cell " << i;
-    ASSERT_EQ(a.Visited, b.Visited) << threads << " threads, cell " << i;
-    ASSERT_EQ(a.Distance, b.Distance) << threads << " threads, cell " << i;
-  }
-  for (std::size_t i = 0; i < plain.Agents.size(); ++i) {
-    ASSERT_EQ(fast.Agents[i].GridX, plain.Agents[i].GridX);
-    ASSERT_EQ(fast.Agents[i].GridY, plain.Agents[i].GridY);
-    ASSERT_EQ(fast.Agents[i].Heading, plain.Agents[i].Heading);
-  }
-}
-
-void ExpectSamePixels(const TCanvas& fast, const TCanvas& plain) {
-  const auto& a = dynamic_cast<const TRasterLayer&>(fast);
-  const auto& b = dynamic_cast<const TRasterLayer&>(plain);
-  const std::size_t count = static_cast<std::size_t>(b.Width()) * b.Height();
-  for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(a.Bits()[i], b.Bits()[i]) << "pixel " << i;
-}
 
 class ThreadedRunTest : public ::testing::TestWithParam<TRunCase> {};
 
@@ -88,7 +62,8 @@ TEST_P(ThreadedRunTest, GivesThePlainRunStepForStep) {
       TWorld& world = fast[i]->World;
       world.Painting = painting;
       world.SimStep();
-      ASSERT_NO_FATAL_FAILURE(ExpectSameWorld(world, plain.World, kThreads[i]));
+      SCOPED_TRACE(std::to_string(kThreads[i]) + " threads");
+      ASSERT_NO_FATAL_FAILURE(ExpectSameWorld(world, plain.World));
       if (!painting) continue;
       ASSERT_NO_FATAL_FAILURE(ExpectSamePixels(*world.CellLayer, *plain.World.CellLayer));
       ASSERT_NO_FATAL_FAILURE(ExpectSamePixels(*world.AgentLayer, *plain.World.AgentLayer));
