@@ -1,18 +1,17 @@
 #include "CsvRecord.h"
 
-#include <algorithm>
+#include "Measures.h"
 
 namespace trevolin {
 
 TStepNumbers StepNumbers(const TWorld& world) {
-  const auto& cells = world.Cells.Flat();
-  const std::int64_t visited = std::count_if(
-      cells.begin(), cells.end(), [](const TCell& cell) { return cell.Visited == 1; });
+  const std::int64_t visited = VisitedCells(world);
+  const std::size_t cells = world.Cells.Flat().size();
   return {world.StepCount,
           world.GlobalMin,
           world.GlobalMax,
           visited,
-          static_cast<double>(visited) / static_cast<double>(cells.size()),
+          static_cast<double>(visited) / static_cast<double>(cells),
           world.MoveCounts};
 }
 

@@ -1,0 +1,40 @@
+#include "Measures.h"
+
+#include <algorithm>
+
+#include "World.h"
+
+namespace trevolin {
+
+std::int64_t VisitedCells(const TWorld& world) {
+  const auto& cells = world.Cells.Flat();
+  return std::count_if(cells.begin(), cells.end(),
+                       [](const TCell& cell) { return cell.Visited == 1; });
+}
+
+void TMeasureRecorder::CountStep(const TWorld& world) {
+  const std::int64_t moves = static_cast<std::int64_t>(world.Agents.size());
+  Counts.AgentSteps += moves;
+  Counts.OntoVisited += world.MoveCounts.OntoVisited;
+  Counts.RandomTurns += world.MoveCounts.RandomTurns;
+  Counts.RunAgentSteps += moves;
+  Counts.RunOntoVisited += world.MoveCounts.OntoVisited;
+  Counts.RunRandomTurns += world.MoveCounts.RandomTurns;
+}
+
+TMeasures TMeasureRecorder::Sample(const TWorld& world) {
+  TMeasures measures = Counts;
+  measures.Step = world.StepCount;
+  measures.VisitedCells = VisitedCells(world);
+  const std::size_t cells = world.Cells.Flat().size();
+  measures.VisitedFraction =
+      cells == 0 ? 0.0 : static_cast<double>(measures.VisitedCells) / static_cast<double>(cells);
+  measures.GlobalMin = world.GlobalMin;
+  measures.GlobalMax = world.GlobalMax;
+  Counts.AgentSteps = 0;
+  Counts.OntoVisited = 0;
+  Counts.RandomTurns = 0;
+  return measures;
+}
+
+}  // namespace trevolin

@@ -1,0 +1,89 @@
+// The measures of a run: samples split the move counts into intervals that add
+// up to the run's, and the shares are none until an agent has moved.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Measures.h"
+#include "TestHost.h"
+
+namespace trevolin {
+namespace {
+
+using test::TWorldFixture;
+
+struct TSampleCase {
+  const char* Agents;
+  std::vector<std::int32_t> SampleAfter;  // steps after which a sample is taken
+};
+
+class MeasuresTest : public ::testing::TestWithParam<TSampleCase> {};
+
+TEST_P(MeasuresTest, IntervalsAddUpToTheRun) {
+  const TSampleCase& c = GetParam();
+  TWorldFixture f;
+  f.Host.EditAnzAg = c.Agents;
+  f.Host.EditSize = "10";
+  f.World.SetupWorld();
+  TMeasureRecorder recorder;
+  TMoveCounts interval, run;
+  std::int32_t previousSample = 0;
+  const std::int32_t steps = c.SampleAfter.empty() ? 0 : c.SampleAfter.back();
+  for (std::int32_t step = 1; step <= steps; ++step) {
+    f.World.SimStep();
+    recorder.CountStep(f.World);
+    interval.RandomTurns += f.World.MoveCounts.RandomTurns;
+    interval.OntoVisited += f.World.MoveCounts.OntoVisited;
+    if (std::find(c.SampleAfter.begin(), c.SampleAfter.end(), step) == c.SampleAfter.end()) {
+      continue;
+    }
+    const std::int64_t agents = static_cast<std::int64_t>(f.World.Agents.size());
+    run.RandomTurns += interval.RandomTurns;
+    run.OntoVisited += interval.OntoVisited;
+    const TMeasures m = recorder.Sample(f.World);
+    EXPECT_EQ(m.Step, step);
+    EXPECT_EQ(m.AgentSteps, agents * (step - previousSample));
+    EXPECT_EQ(m.RandomTurns, interval.RandomTurns);
+    EXPECT_EQ(m.OntoVisited, interval.OntoVisited);
+    EXPECT_EQ(m.RunAgentSteps, agents * step);
+    EXPECT_EQ(m.RunRandomTurns, run.RandomTurns);
+    EXPECT_EQ(m.RunOntoVisited, run.OntoVisited);
+    EXPECT_EQ(m.RunReuseShare().has_value(), agents > 0);
+    if (agents > 0) {
+      EXPECT_EQ(*m.RunReuseShare(), static_cast<double>(run.OntoVisited) /
+                                        static_cast<double>(agents * step));
+    }
+    EXPECT_EQ(m.GlobalMax - m.GlobalMin, m.FieldSpread());
+    EXPECT_EQ(m.GlobalMin, f.World.GlobalMin);
+    std::int64_t visited = 0;
+    for (std::int32_t y = 0; y < f.World.Rows; ++y) {
+      for (std::int32_t x = 0; x < f.World.Cols; ++x) visited += f.World.Cells[x][y].Visited;
+    }
+    EXPECT_EQ(m.VisitedCells, visited);
+    EXPECT_EQ(m.VisitedFraction,
+              static_cast<double>(visited) / static_cast<double>(f.World.Cols * f.World.Rows));
+    interval = {};
+    previousSample = step;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, MeasuresTest,
+                         ::testing::Values(TSampleCase{"10", {1, 2, 3}},
+                                           TSampleCase{"10", {4, 8, 11}},
+                                           TSampleCase{"3", {25}},
+                                           TSampleCase{"0", {2, 5}}));
+
+TEST(MeasuresTest, NoShareBeforeAnyMove) {
+  TWorldFixture f;
+  f.World.SetupWorld();
+  TMeasureRecorder recorder;
+  const TMeasures m = recorder.Sample(f.World);
+  EXPECT_EQ(m.Step, 0);
+  EXPECT_FALSE(m.ReuseShare().has_value());
+  EXPECT_FALSE(m.RunReuseShare().has_value());
+  EXPECT_EQ(m.VisitedCells, 0);
+}
+
+}  // namespace
+}  // namespace trevolin
