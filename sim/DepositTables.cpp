@@ -2,21 +2,17 @@
 
 #include <algorithm>
 
+#include "ExactLanes.h"
+
 namespace trevolin {
 
 namespace {
 
-// Adds growth[distances[i]] to values[i] for count cells, each sum taken in
-// extended and stored as double. (Hi + Lo) is the growth itself (SplitGrowth), so
-// every sum is the one of the growth in extended. No sum can leave the double
-// range: a growth is at most the root of the largest distance times the largest
-// double, below 2^528, and a sum rounds past the largest double only with an
-// addend of 2^969 or more.
-void AddRun(double* values, const std::int32_t* distances, std::int32_t count,
-            const TGrowthParts* growth) {
+// AddGrowthLanes on the x87 unit alone.
+void AddGrowthPlainly(double* values, const std::int32_t* distances, std::int32_t count,
+                      const double* growthHi, const double* growthLo) {
   for (std::int32_t i = 0; i < count; ++i) {
-    const TGrowthParts& parts = growth[distances[i]];
-    values[i] = static_cast<double>((Extended{parts.Hi} + parts.Lo) + values[i]);
+    values[i] = AddGrowthPlain(values[i], growthHi[distances[i]], growthLo[distances[i]]);
   }
 }
 
@@ -60,9 +56,13 @@ void TDepositTables::MeasureOffsets(std::int32_t cols, std::int32_t rows, std::i
 }
 
 void TDepositTables::ScaleGrowth(double scaling) {
-  GrowthByDistance.resize(static_cast<std::size_t>(LargestDistance) + 1);
-  for (std::int32_t distance = 0; distance <= LargestDistance; ++distance) {
-    GrowthByDistance[static_cast<std::size_t>(distance)] = SplitGrowth(Growth(distance, scaling));
+  const auto count = static_cast<std::size_t>(LargestDistance) + 1;
+  GrowthHi.resize(count);
+  GrowthLo.resize(count);
+  for (std::size_t distance = 0; distance < count; ++distance) {
+    const TGrowthParts parts = SplitGrowth(Growth(static_cast<std::int32_t>(distance), scaling));
+    GrowthHi[distance] = parts.Hi;
+    GrowthLo[distance] = parts.Lo;
   }
 }
 
@@ -71,17 +71,20 @@ const std::int32_t* TDepositTables::OffsetRow(std::int32_t dy) const {
   return OffsetDistances.data() + static_cast<std::ptrdiff_t>(wrapped) * Cols;
 }
 
-void TDepositTables::AddAgentToRow(const TAgent& agent, std::int32_t y, double* values) const {
+void TDepositTables::AddAgentToRow(const TAgent& agent, std::int32_t y, double* values,
+                                   bool lanes) const {
   const std::int32_t* distances = OffsetRow(y - agent.GridY);
-  const TGrowthParts* growth = GrowthByDistance.data();
+  const double* hi = GrowthHi.data();
+  const double* lo = GrowthLo.data();
   // The columns left of the agent lie Cols - GridX and more to its right, round the torus.
-  AddRun(values, distances + (Cols - agent.GridX), agent.GridX, growth);
-  AddRun(values + agent.GridX, distances, Cols - agent.GridX, growth);
+  const auto add = lanes ? AddGrowthLanes : AddGrowthPlainly;
+  add(values, distances + (Cols - agent.GridX), agent.GridX, hi, lo);
+  add(values + agent.GridX, distances, Cols - agent.GridX, hi, lo);
 }
 
 void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agents,
                                std::int32_t firstRow, std::int32_t endRow,
-                               std::vector<double>& rowValues) const {
+                               std::vector<double>& rowValues, bool lanes) const {
   if (agents.empty()) return;
   rowValues.resize(static_cast<std::size_t>(Cols));
   const TAgent& last = agents.back();
@@ -89,7 +92,7 @@ void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agen
     // One row's values stay in the cache while every agent adds to them.
     TCell* row = cells.Row(y);
     for (std::int32_t x = 0; x < Cols; ++x) rowValues[static_cast<std::size_t>(x)] = row[x].Value;
-    for (const TAgent& agent : agents) AddAgentToRow(agent, y, rowValues.data());
+    for (const TAgent& agent : agents) AddAgentToRow(agent, y, rowValues.data(), lanes);
     const std::int32_t* lastDistances = OffsetRow(y - last.GridY);
     for (std::int32_t x = 0; x < Cols; ++x) {
       const std::int32_t dx = x - last.GridX;

@@ -44,23 +44,27 @@ class TDepositTables {
   // Adds to every cell of rows firstRow..endRow-1 the growth of each agent, agent
   // after agent in list order and each sum stored as double, exactly as a pass per
   // agent over the grid would; each cell's Distance ends as its distance to the
-  // last agent. rowValues is scratch.
+  // last agent. rowValues is scratch. The sums run on the exact SIMD lanes, or with
+  // lanes false on the x87 unit alone.
   void AddGrowth(TCellList& cells, const std::vector<TAgent>& agents, std::int32_t firstRow,
-                 std::int32_t endRow, std::vector<double>& rowValues) const;
+                 std::int32_t endRow, std::vector<double>& rowValues, bool lanes) const;
 
  private:
   // The distances of the cells dy rows below an agent (-Rows < dy < Rows, wrapped),
   // by column offset 0..Cols-1.
   const std::int32_t* OffsetRow(std::int32_t dy) const;
   // Adds agent's growth to the values of row y.
-  void AddAgentToRow(const TAgent& agent, std::int32_t y, double* values) const;
+  void AddAgentToRow(const TAgent& agent, std::int32_t y, double* values, bool lanes) const;
 
   std::int32_t Cols = 0;
   std::int32_t Rows = 0;
   std::int32_t CellSize = 0;
   std::vector<std::int32_t> OffsetDistances;  // Rows x Cols by offset, row by row
   std::int32_t LargestDistance = 0;
-  std::vector<TGrowthParts> GrowthByDistance;  // 0 up to LargestDistance
+  // The parts of the growth at every distance 0 up to LargestDistance, each part
+  // in an array of its own for the lanes to gather from.
+  std::vector<double> GrowthHi;
+  std::vector<double> GrowthLo;
 };
 
 }  // namespace trevolin

@@ -1,10 +1,13 @@
 #include "World.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
 #include "Errors.h"
+#include "ExactLanes.h"
 #include "NumberConversion.h"
 #include "RandomGenerator.h"
 #include "RowBands.h"
@@ -155,7 +158,7 @@ void TWorld::DepositFromTables() {
   // run at the same time and still give every value bit for bit.
   ForEachBand(Rows, Threads, [this](std::int32_t first, std::int32_t end, std::int32_t band) {
     DepositTables.AddGrowth(Cells, Agents, first, end,
-                            DepositRowValues[static_cast<std::size_t>(band)]);
+                            DepositRowValues[static_cast<std::size_t>(band)], Lanes);
   });
 }
 
@@ -196,6 +199,55 @@ void TWorld::FindExtremes() {
   }
 }
 
+TWorld::TMinParts TWorld::SplitMin(Extended min) const {
+  const double hi = static_cast<double>(min);
+  const double lo = static_cast<double>(min - hi);
+  // The lanes take the minimum as two doubles: only where they hold it exactly.
+  const bool exact = Lanes && std::isfinite(hi) && Extended{hi} + lo == min;
+  return {hi, lo, exact};
+}
+
+void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinParts& min,
+                      TLevelScratch& scratch) {
+  TCell* cells = Cells.Row(y);
+  const auto count = static_cast<std::size_t>(Cols);
+  scratch.Accepted.assign(count, 0);
+  if (min.Lanes) {
+    scratch.Values.resize(count);
+    scratch.Shifted.resize(count);
+    scratch.Ts.resize(count);
+    for (std::size_t i = 0; i < count; ++i) scratch.Values[i] = cells[i].Value;
+    LevelLanes(scratch.Values.data(), Cols, min.Hi, min.Lo, scale, scratch.Shifted.data(),
+               scratch.Ts.data(), scratch.Accepted.data());
+  }
+  const bool audit = min.Lanes && LaneAuditOn();
+  for (; x < Cols; ++x) {
+    TCell& cell = cells[x];
+    cell.MaxValue = GlobalMax;
+    cell.MinValue = GlobalMin;
+    const auto i = static_cast<std::size_t>(x);
+    const bool accepted = scratch.Accepted[i] != 0;
+    if (!accepted) {
+      std::optional<double> shared = scale;
+      cell.UpdateLevel(shared);
+      if (min.Lanes) CountLane(false, audit, false);
+      continue;
+    }
+    const double shifted = scratch.Shifted[i];
+    const std::int32_t levelOfT = 255 - static_cast<std::int32_t>(scratch.Ts[i]);
+    if (audit) {
+      TCell x87 = cell;
+      std::optional<double> shared = scale;
+      x87.UpdateLevel(shared);
+      CountLane(true, true, std::bit_cast<std::uint64_t>(x87.Value) ==
+                                    std::bit_cast<std::uint64_t>(shifted) &&
+                                x87.Level == levelOfT);
+    }
+    cell.Value = shifted;
+    cell.Level = levelOfT;
+  }
+}
+
 void TWorld::LevelCells(std::size_t& levelled) {
   levelled = 0;
   if (Cells.Empty()) return;
@@ -207,17 +259,16 @@ void TWorld::LevelCells(std::size_t& levelled) {
   first.MinValue = GlobalMin;
   first.UpdateLevel(scale);
   levelled = 1;
-  auto level = [this, &scale, &levelled](std::int32_t firstRow, std::int32_t endRow) {
-    const std::span<TCell> cells = RowsOf(Cells, firstRow, endRow);
-    for (std::size_t i = firstRow == 0 ? 1 : 0; i < cells.size(); ++i) {
-      TCell& cell = cells[i];
-      cell.MaxValue = GlobalMax;
-      cell.MinValue = GlobalMin;
+  const TMinParts minParts = SplitMin(GlobalMin);
+  auto level = [this, &scale, &levelled, &minParts](std::int32_t firstRow, std::int32_t endRow) {
+    TLevelScratch scratch;
+    for (std::int32_t y = firstRow; y < endRow; ++y) {
+      std::int32_t x = y == 0 ? 1 : 0;
       try {
-        cell.UpdateLevel(scale);
+        LevelRow(y, x, *scale, minParts, scratch);
       } catch (const ESimError&) {
         // Only a plain pass in row order fails (ForEachBandInRowOrder).
-        levelled = static_cast<std::size_t>(firstRow) * Cols + i;
+        levelled = static_cast<std::size_t>(y) * Cols + static_cast<std::size_t>(x);
         throw;
       }
     }

@@ -63,6 +63,11 @@ class TWorld {
   // level, mark and failure comes out the same for any number. One by default: on
   // the two-core machines we measured, a second thread made the passes slower.
   std::int32_t Threads = 1;
+  // Whether the step's arithmetic runs on SIMD lanes that prove every result (and
+  // hand the x87 unit the few they cannot), or all of it on the x87 unit: the
+  // plain evaluation, kept as the reference the lanes are tested against. Both
+  // give every value, level, mark and failure bit for bit.
+  bool Lanes = true;
   TMoveCounts MoveCounts;  // of the last MoveAgents, complete or not
   // Whether a step paints the layers. Without painting a step still computes every
   // level and shifts every value; only the canvas calls are left out, and the
@@ -115,6 +120,22 @@ class TWorld {
   // threads. Should a cell fail, the cells before it are levelled, none after, and
   // their count is in levelled.
   void LevelCells(std::size_t& levelled);
+  // The step's minimum as the lanes take it: Hi + Lo, where Lanes says they are it.
+  struct TMinParts {
+    double Hi, Lo;
+    bool Lanes;
+  };
+  TMinParts SplitMin(Extended min) const;
+  // Scratch of LevelRow, one for each band of rows.
+  struct TLevelScratch {
+    std::vector<double> Values, Shifted, Ts;
+    std::vector<std::uint8_t> Accepted;
+  };
+  // Copies the extremes into the cells of row y from column x on and levels them,
+  // on the lanes where min allows, x following the cell at work; should a cell
+  // fail, x is its column, the cells before it are levelled and none after.
+  void LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinParts& min,
+                TLevelScratch& scratch);
   double ReadDecimal(const std::string& text) const;
   void ClearAgentLayer();
   void DrawAgents();

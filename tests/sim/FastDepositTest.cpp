@@ -139,8 +139,11 @@ bool HalfwayBetweenDoubles(Extended sum) {
 // lies from four times above to 2^-12 of the growth's leading bit: the sums fall
 // on and next to the halfway points of both roundings, where a growth off by its
 // last bit would round the other way. Each sum against the growth's own sum in
-// extended, stored as double.
-TEST(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
+// extended, stored as double; on the SIMD lanes and on the x87 unit alone.
+class DepositTableSumTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
+  const bool lanes = GetParam();
   constexpr std::int32_t kDistances = 700;
   TDepositTables tables;
   tables.MeasureOffsets(kDistances, 1, 1, [](std::int32_t x, std::int32_t) { return x; });
@@ -164,7 +167,7 @@ TEST(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
           before[static_cast<std::size_t>(x)] = value;
           cells[x][0].Value = value;
         }
-        tables.AddGrowth(cells, agents, 0, 1, scratch);
+        tables.AddGrowth(cells, agents, 0, 1, scratch, lanes);
         for (std::int32_t x = 0; x < kDistances; ++x) {
           const Extended sum = before[static_cast<std::size_t>(x)] + Growth(x, scaling);
           halfway += HalfwayBetweenDoubles(sum) ? 1 : 0;
@@ -179,6 +182,9 @@ TEST(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
   // The values must have met the ties they are there for.
   EXPECT_GT(halfway, 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Evaluations, DepositTableSumTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Lanes" : "X87"; });
 
 // Whole runs, through new worlds of other and equal geometries: the tables must
 // follow every setup.

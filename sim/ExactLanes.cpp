@@ -1,0 +1,250 @@
+// Highway compiles this file once for every target instruction set, each time
+// into its own namespace; the part under HWY_ONCE is compiled once and picks the
+// best target the processor has when first called.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ExactLanes.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <atomic>
+#include <cfloat>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "ExactLanes.h"
+
+#ifndef TREVOLIN_EXACT_LANES_SHARED
+#define TREVOLIN_EXACT_LANES_SHARED
+namespace trevolin::lanes {
+
+// The counters behind LaneCounts; relaxed, as only their sums matter.
+inline std::atomic<std::uint64_t> Lanes{0};
+inline std::atomic<std::uint64_t> Fallbacks{0};
+inline std::atomic<std::uint64_t> Audited{0};
+inline std::atomic<std::uint64_t> Mismatches{0};
+
+inline bool ReadAuditSwitch() {
+  const char* setting = std::getenv("TREVOLIN_AUDIT_LANES");
+  return setting != nullptr && std::strcmp(setting, "1") == 0;
+}
+
+inline bool AuditOn() {
+  static const bool on = ReadAuditSwitch();
+  return on;
+}
+
+// Settles a lane with its x87 result x87: a lane not accepted takes it; an
+// accepted one, audited, is compared with it and keeps its own.
+inline void TakeX87(double& stored, double x87, bool accepted) {
+  if (!accepted) {
+    Fallbacks.fetch_add(1, std::memory_order_relaxed);
+    stored = x87;
+    return;
+  }
+  Audited.fetch_add(1, std::memory_order_relaxed);
+  if (std::bit_cast<std::uint64_t>(stored) != std::bit_cast<std::uint64_t>(x87)) {
+    Mismatches.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+}  // namespace trevolin::lanes
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace trevolin::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using TDoubles = hn::ScalableTag<double>;
+using TVec = hn::Vec<TDoubles>;
+using TMask = hn::Mask<TDoubles>;
+
+// (s, e) with s + e = a + b exactly and s = a + b rounded (Knuth's TwoSum), as
+// long as no sum overflows; an overflow leaves an infinity or a NaN in s or e.
+HWY_INLINE void TwoSum(TVec a, TVec b, TVec& s, TVec& e) {
+  s = hn::Add(a, b);
+  const TVec bb = hn::Sub(s, a);
+  e = hn::Add(hn::Sub(a, hn::Sub(s, bb)), hn::Sub(b, bb));
+}
+
+// Where a double stored from an extended result X is certainly d, knowing only
+// |X - d| <= err; false where in doubt.
+//
+// Proof. Storing rounds twice: X to 64 bits, then to 53. Let d be a finite double
+// with |d| >= 2^-900 and u its last place. If d is not a power of two, the
+// doubles next to it lie u away on both sides, and every number within u/2 of d
+// lies in d's binade, where the 64-bit numbers are u/2^11 apart (above the
+// largest double too: what lies below it by less than u/2 is stored as it). If
+// |X - d| < u/2 - u/2^11, the first rounding moves X by at most u/2^12, so it
+// lands strictly within u/2 of d, and the second rounding gives d. The test below
+// asks err, computed in doubles, to be at most h (1 - 2^-9), h = u/2 = 2^(e-53)
+// for d's exponent e: its few roundings and any underflow of its terms (a few
+// 2^-1075, while h >= 2^-953) cost less than h 2^-11, so |X - d| < h (1 - 2^-10).
+// If err is 0, X lies within a few 2^-1075 of d, far closer than d's 64-bit
+// neighbours (at least 2^-965 away), so X is stored as d, a power of two too. A
+// NaN or an infinity anywhere fails every comparison, and zeros and tiny results
+// go to the x87 unit, which keeps the zeros' signs its own way.
+HWY_INLINE TMask StoredAs(TDoubles d, TVec result, TVec err) {
+  const hn::RebindToUnsigned<TDoubles> du;
+  const TVec magnitude = hn::Abs(result);
+  const auto bits = hn::BitCast(du, magnitude);
+  // 2^e, d's exponent alone.
+  const TVec binade = hn::BitCast(d, hn::And(bits, hn::Set(du, 0x7FF0000000000000ull)));
+  const auto fraction = hn::And(bits, hn::Set(du, 0x000FFFFFFFFFFFFFull));
+  const TVec bound = hn::Mul(binade, hn::Set(d, 0x1p-53 * (1.0 - 0x1p-9)));
+  const TMask inRange = hn::And(hn::Ge(magnitude, hn::Set(d, 0x1p-900)),
+                                hn::Le(magnitude, hn::Set(d, DBL_MAX)));
+  const TMask notPower = hn::RebindMask(d, hn::Ne(fraction, hn::Zero(du)));
+  const TMask close = hn::Or(hn::Eq(err, hn::Zero(d)), hn::And(notPower, hn::Le(err, bound)));
+  return hn::And(inRange, close);
+}
+
+// Every lane the mask rejects, and while auditing every lane, recomputed by
+// x87(i) for the lane's index i.
+template <class TX87>
+HWY_INLINE void SettleLanes(TDoubles d, TMask accepted, double* results, std::int32_t first,
+                            bool audit, TX87 x87) {
+  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
+  if (audit) lanes::Lanes.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+  if (!audit && hn::AllTrue(d, accepted)) return;
+  std::uint8_t bits[(HWY_LANES(double) + 7) / 8] = {};
+  hn::StoreMaskBits(d, accepted, bits);
+  for (std::int32_t lane = 0; lane < n; ++lane) {
+    const bool ok = ((bits[lane / 8] >> (lane % 8)) & 1) != 0;
+    if (ok && !audit) continue;
+    lanes::TakeX87(results[lane], x87(first + lane), ok);
+  }
+}
+
+// The lanes of AddGrowthLanes. With g = Hi + Lo the growth, the x87 unit stores
+// v + g rounded to 64 bits and then to 53. Here TwoSum gives s + e = v + Hi
+// exactly; t = e + Lo is off by at most 2^-53 |t| (nothing when t is subnormal,
+// where sums are exact), and TwoSum again gives r + r' = s + t exactly. So
+// |(v + g) - r| <= |r'| + 2^-53 |t|, and StoredAs decides. Nothing overflows
+// unnoticed: an overflow leaves an infinity or a NaN, which StoredAs rejects.
+void AddGrowthLanes(double* HWY_RESTRICT values, const std::int32_t* HWY_RESTRICT distances,
+                    std::int32_t count, const double* HWY_RESTRICT growthHi,
+                    const double* HWY_RESTRICT growthLo) {
+  const TDoubles d;
+  const hn::Rebind<std::int32_t, TDoubles> d32;
+  const hn::RebindToSigned<TDoubles> d64;
+  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
+  const bool audit = lanes::AuditOn();
+  auto x87 = [&](std::int32_t i) {
+    const std::int32_t distance = distances[i];
+    return AddGrowthPlain(values[i], growthHi[distance], growthLo[distance]);
+  };
+  std::int32_t i = 0;
+  for (; i + n <= count; i += n) {
+    const auto index = hn::PromoteTo(d64, hn::LoadU(d32, distances + i));
+    const TVec v = hn::LoadU(d, values + i);
+    const TVec hi = hn::GatherIndex(d, growthHi, index);
+    const TVec lo = hn::GatherIndex(d, growthLo, index);
+    TVec s, e, r, rest;
+    TwoSum(v, hi, s, e);
+    const TVec t = hn::Add(e, lo);
+    TwoSum(s, t, r, rest);
+    const TVec err = hn::Add(hn::Abs(rest), hn::Mul(hn::Abs(t), hn::Set(d, 0x1p-53)));
+    const TMask accepted = StoredAs(d, r, err);
+    // The x87 lanes read the values before this store.
+    alignas(64) double results[HWY_LANES(double)];
+    hn::Store(r, d, results);
+    SettleLanes(d, accepted, results, i, audit, x87);
+    hn::StoreU(hn::Load(d, results), d, values + i);
+  }
+  for (; i < count; ++i) values[i] = x87(i);
+}
+
+
+// (p, e) with p = a b rounded and p + e = a b exactly, as long as a b and e
+// neither overflow nor fall below the normal doubles.
+HWY_INLINE void TwoProduct(TVec a, TVec b, TVec& p, TVec& e) {
+  p = hn::Mul(a, b);
+  e = hn::MulSub(a, b, p);
+}
+
+// The lanes of LevelLanes; see there for the proof.
+void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double minHi,
+                double minLo, double scale, double* HWY_RESTRICT shifted,
+                double* HWY_RESTRICT ts, std::uint8_t* HWY_RESTRICT accepted) {
+  std::int32_t i = 0;
+#if HWY_NATIVE_FMA
+  const TDoubles d;
+  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
+  const TVec negMinHi = hn::Set(d, -minHi);
+  const TVec negMinLo = hn::Set(d, -minLo);
+  const TVec scaleV = hn::Set(d, scale);
+  const TVec absScale = hn::Abs(scaleV);
+  const TVec tiny = hn::Set(d, 0x1p-53);
+  for (; i + n <= count; i += n) {
+    const TVec v = hn::LoadU(d, values + i);
+    TVec s1, e1, s, e, p, pe, tc, re;
+    TwoSum(v, negMinHi, s1, e1);
+    const TVec c = hn::Add(e1, negMinLo);
+    TwoSum(s1, c, s, e);
+    const TVec errC = hn::Mul(hn::Abs(c), tiny);
+    const TMask valueOk = StoredAs(d, s, hn::Add(hn::Abs(e), errC));
+    TwoProduct(s, scaleV, p, pe);
+    const TVec q = hn::Mul(e, scaleV);
+    const TVec w = hn::Add(pe, q);
+    TwoSum(p, w, tc, re);
+    const TVec spread = hn::Add(hn::Add(hn::Abs(w), hn::Abs(q)), hn::Mul(errC, absScale));
+    const TVec errT = hn::Add(hn::Add(hn::Abs(re), hn::Mul(spread, tiny)),
+                              hn::Mul(hn::Abs(tc), hn::Set(d, 0x1p-63)));
+    const TMask inLevels = hn::And(hn::Ge(tc, hn::Zero(d)), hn::Lt(tc, hn::Set(d, 256.0)));
+    // The product's error is exact only above the subnormals: |p| >= 2^-900.
+    const TMask ok = hn::And(hn::And(valueOk, StoredAs(d, tc, errT)),
+                             hn::And(inLevels, hn::Ge(hn::Abs(p), hn::Set(d, 0x1p-900))));
+    hn::StoreU(s, d, shifted + i);
+    hn::StoreU(tc, d, ts + i);
+    std::uint8_t bits[(HWY_LANES(double) + 7) / 8] = {};
+    hn::StoreMaskBits(d, ok, bits);
+    for (std::int32_t lane = 0; lane < n; ++lane) {
+      accepted[i + lane] = static_cast<std::uint8_t>((bits[lane / 8] >> (lane % 8)) & 1);
+    }
+  }
+#else
+  // Without a fused multiply-add the product's error is not had in one step.
+  (void)minHi, (void)minLo, (void)scale, (void)shifted, (void)ts, (void)values;
+#endif
+  for (; i < count; ++i) accepted[i] = 0;
+}
+
+}  // namespace trevolin::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace trevolin {
+
+HWY_EXPORT(AddGrowthLanes);
+
+void AddGrowthLanes(double* values, const std::int32_t* distances, std::int32_t count,
+                    const double* growthHi, const double* growthLo) {
+  HWY_DYNAMIC_DISPATCH(AddGrowthLanes)(values, distances, count, growthHi, growthLo);
+}
+
+HWY_EXPORT(LevelLanes);
+
+void LevelLanes(const double* values, std::int32_t count, double minHi, double minLo,
+                double scale, double* shifted, double* ts, std::uint8_t* accepted) {
+  HWY_DYNAMIC_DISPATCH(LevelLanes)(values, count, minHi, minLo, scale, shifted, ts, accepted);
+}
+
+void CountLane(bool accepted, bool audited, bool sameAsX87) {
+  if (!accepted) lanes::Fallbacks.fetch_add(1, std::memory_order_relaxed);
+  if (!audited) return;
+  lanes::Lanes.fetch_add(1, std::memory_order_relaxed);
+  if (!accepted) return;
+  lanes::Audited.fetch_add(1, std::memory_order_relaxed);
+  if (!sameAsX87) lanes::Mismatches.fetch_add(1, std::memory_order_relaxed);
+}
+
+TLaneCounts LaneCounts() {
+  return {lanes::Lanes.load(), lanes::Fallbacks.load(), lanes::Audited.load(),
+          lanes::Mismatches.load()};
+}
+
+bool LaneAuditOn() { return lanes::AuditOn(); }
+
+}  // namespace trevolin
+#endif

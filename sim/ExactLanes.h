@@ -1,0 +1,68 @@
+// The step's arithmetic on double-precision SIMD lanes, bit for bit what the x87
+// evaluation gives: each lane proves its own result, and a lane whose proof fails
+// is computed on the x87 unit. The kernels are compiled for every instruction set
+// Highway knows and chosen at run time, so one program runs on AVX2 and AVX-512
+// machines and falls back to plain code elsewhere.
+#pragma once
+
+#include <cstdint>
+
+#include "Arithmetic.h"
+
+namespace trevolin {
+
+// The x87 twin of AddGrowthLanes for one cell: value + (hi + lo) in extended,
+// stored as double. No sum leaves the double range: a growth is at most 2^528,
+// and a sum rounds past the largest double only with an addend of 2^969 or more.
+inline double AddGrowthPlain(double value, double hi, double lo) {
+  return static_cast<double>((Extended{hi} + lo) + value);
+}
+
+// For i in 0..count-1: values[i] := AddGrowthPlain(values[i], growthHi[d], growthLo[d])
+// with d = distances[i], every growth's Hi + Lo being its extended growth exactly
+// (SplitGrowth) and at most 2^528.
+void AddGrowthLanes(double* values, const std::int32_t* distances, std::int32_t count,
+                    const double* growthHi, const double* growthLo);
+
+// The lanes of UpdateLevel for count values sharing the extended minimum
+// minHi + minLo (both doubles, their sum the minimum exactly) and scale. Where
+// accepted[i] is 1, shifted[i] is the value UpdateLevel stores, and ts[i] its t,
+// with 0 < t < 256 so that the level is 255 less t's whole part. Where it is 0,
+// the lane proved nothing and the value must go through UpdateLevel on the x87
+// unit, which raises any failure.
+//
+// Proof. The x87 unit stores D = v - min rounded to 64 bits, then to 53, as the
+// value, and t = D scale rounded to 64 bits and to 53. TwoSum gives
+// s1 + e1 = v - minHi exactly; c = e1 - minLo is off by at most 2^-53 |c|; TwoSum
+// again gives s + e = s1 + c. So |(v - min) - s| <= |e| + 2^-53 |c|, and StoredAs
+// decides the value. D itself is v - min within 2^-64 |D|. With the fused
+// multiply-add, p + pe = s scale exactly (|p| >= 2^-900 keeps pe off the
+// subnormals); q = e scale is off by at most 2^-53 |q|, w = pe + q by 2^-53 |w|,
+// and TwoSum gives tc + re = p + w. So D scale differs from tc by at most
+// |re| + 2^-53 (|w| + |q| + |c scale|) + 2^-64 |D scale|, the last below
+// 2^-63 |tc| for any tc StoredAs accepts; StoredAs decides t from that bound.
+void LevelLanes(const double* values, std::int32_t count, double minHi, double minLo,
+                double scale, double* shifted, double* ts, std::uint8_t* accepted);
+
+// Counts a lane of a kernel whose fallback runs outside it: whether it was
+// accepted, and, audited, whether its result was the x87 one.
+void CountLane(bool accepted, bool audited, bool sameAsX87);
+
+// What the lanes did since the program started, summed over every kernel and
+// thread. Lanes and Audited are counted only while auditing.
+struct TLaneCounts {
+  std::uint64_t Lanes = 0;       // lanes that went through a kernel
+  std::uint64_t Fallbacks = 0;   // of them, computed on the x87 unit
+  std::uint64_t Audited = 0;     // accepted lanes computed on the x87 unit as well
+  std::uint64_t Mismatches = 0;  // of them, with a result unlike the x87 one
+};
+TLaneCounts LaneCounts();
+
+// Whether every accepted lane is also computed on the x87 unit and compared; a
+// lane that differs is counted and keeps its own result, so that a comparison
+// with the plain evaluation sees it too. On when the environment
+// variable TREVOLIN_AUDIT_LANES is set to 1 when the program first asks; the
+// variable is read once.
+bool LaneAuditOn();
+
+}  // namespace trevolin
