@@ -1,6 +1,7 @@
 #include "DepositTables.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "ExactLanes.h"
 
@@ -9,10 +10,10 @@ namespace trevolin {
 namespace {
 
 // AddGrowthLanes on the x87 unit alone.
-void AddGrowthPlainly(double* values, const std::int32_t* distances, std::int32_t count,
-                      const double* growthHi, const double* growthLo) {
+void AddGrowthPlainly(double* values, const double* growthHi, const double* growthLo,
+                      std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
-    values[i] = AddGrowthPlain(values[i], growthHi[distances[i]], growthLo[distances[i]]);
+    values[i] = AddGrowthPlain(values[i], growthHi[i], growthLo[i]);
   }
 }
 
@@ -41,6 +42,7 @@ Extended Growth(std::int32_t distance, double scaling) {
 void TDepositTables::MeasureOffsets(std::int32_t cols, std::int32_t rows, std::int32_t cellSize,
                                     const TCornerDistance& distanceFromCorner) {
   if (cols == Cols && rows == Rows && cellSize == CellSize) return;
+  Scaled = false;
   Cols = cols;
   Rows = rows;
   CellSize = cellSize;
@@ -56,30 +58,39 @@ void TDepositTables::MeasureOffsets(std::int32_t cols, std::int32_t rows, std::i
 }
 
 void TDepositTables::ScaleGrowth(double scaling) {
-  const auto count = static_cast<std::size_t>(LargestDistance) + 1;
-  GrowthHi.resize(count);
-  GrowthLo.resize(count);
-  for (std::size_t distance = 0; distance < count; ++distance) {
-    const TGrowthParts parts = SplitGrowth(Growth(static_cast<std::int32_t>(distance), scaling));
-    GrowthHi[distance] = parts.Hi;
-    GrowthLo[distance] = parts.Lo;
+  if (Scaled && std::bit_cast<std::uint64_t>(scaling) == std::bit_cast<std::uint64_t>(ScaledFor)) {
+    return;
   }
+  std::vector<TGrowthParts> byDistance(static_cast<std::size_t>(LargestDistance) + 1);
+  for (std::size_t distance = 0; distance < byDistance.size(); ++distance) {
+    byDistance[distance] = SplitGrowth(Growth(static_cast<std::int32_t>(distance), scaling));
+  }
+  OffsetGrowthHi.resize(OffsetDistances.size());
+  OffsetGrowthLo.resize(OffsetDistances.size());
+  for (std::size_t i = 0; i < OffsetDistances.size(); ++i) {
+    const TGrowthParts& parts = byDistance[static_cast<std::size_t>(OffsetDistances[i])];
+    OffsetGrowthHi[i] = parts.Hi;
+    OffsetGrowthLo[i] = parts.Lo;
+  }
+  Scaled = true;
+  ScaledFor = scaling;
 }
 
-const std::int32_t* TDepositTables::OffsetRow(std::int32_t dy) const {
+std::ptrdiff_t TDepositTables::OffsetRowStart(std::int32_t dy) const {
   const std::int32_t wrapped = dy < 0 ? dy + Rows : dy;
-  return OffsetDistances.data() + static_cast<std::ptrdiff_t>(wrapped) * Cols;
+  return static_cast<std::ptrdiff_t>(wrapped) * Cols;
 }
 
 void TDepositTables::AddAgentToRow(const TAgent& agent, std::int32_t y, double* values,
                                    bool lanes) const {
-  const std::int32_t* distances = OffsetRow(y - agent.GridY);
-  const double* hi = GrowthHi.data();
-  const double* lo = GrowthLo.data();
+  const std::ptrdiff_t start = OffsetRowStart(y - agent.GridY);
+  const double* hi = OffsetGrowthHi.data() + start;
+  const double* lo = OffsetGrowthLo.data() + start;
+  const std::int32_t left = Cols - agent.GridX;
   // The columns left of the agent lie Cols - GridX and more to its right, round the torus.
   const auto add = lanes ? AddGrowthLanes : AddGrowthPlainly;
-  add(values, distances + (Cols - agent.GridX), agent.GridX, hi, lo);
-  add(values + agent.GridX, distances, Cols - agent.GridX, hi, lo);
+  add(values, hi + left, lo + left, agent.GridX);
+  add(values + agent.GridX, hi, lo, left);
 }
 
 void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agents,
@@ -93,7 +104,7 @@ void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agen
     TCell* row = cells.Row(y);
     for (std::int32_t x = 0; x < Cols; ++x) rowValues[static_cast<std::size_t>(x)] = row[x].Value;
     for (const TAgent& agent : agents) AddAgentToRow(agent, y, rowValues.data(), lanes);
-    const std::int32_t* lastDistances = OffsetRow(y - last.GridY);
+    const std::int32_t* lastDistances = OffsetDistances.data() + OffsetRowStart(y - last.GridY);
     for (std::int32_t x = 0; x < Cols; ++x) {
       const std::int32_t dx = x - last.GridX;
       row[x].Value = rowValues[static_cast<std::size_t>(x)];

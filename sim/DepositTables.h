@@ -38,7 +38,8 @@ class TDepositTables {
   // when the tables already hold that geometry.
   void MeasureOffsets(std::int32_t cols, std::int32_t rows, std::int32_t cellSize,
                       const TCornerDistance& distanceFromCorner);
-  // The growth at every measured distance; scaling must be 0 or more.
+  // The growth at every measured offset; scaling must be 0 or more. Does nothing
+  // when the tables already hold it.
   void ScaleGrowth(double scaling);
 
   // Adds to every cell of rows firstRow..endRow-1 the growth of each agent, agent
@@ -50,9 +51,9 @@ class TDepositTables {
                  std::int32_t endRow, std::vector<double>& rowValues, bool lanes) const;
 
  private:
-  // The distances of the cells dy rows below an agent (-Rows < dy < Rows, wrapped),
-  // by column offset 0..Cols-1.
-  const std::int32_t* OffsetRow(std::int32_t dy) const;
+  // Where the cells dy rows below an agent (-Rows < dy < Rows, wrapped) begin in
+  // the offset tables, which hold them by column offset 0..Cols-1.
+  std::ptrdiff_t OffsetRowStart(std::int32_t dy) const;
   // Adds agent's growth to the values of row y.
   void AddAgentToRow(const TAgent& agent, std::int32_t y, double* values, bool lanes) const;
 
@@ -61,10 +62,12 @@ class TDepositTables {
   std::int32_t CellSize = 0;
   std::vector<std::int32_t> OffsetDistances;  // Rows x Cols by offset, row by row
   std::int32_t LargestDistance = 0;
-  // The parts of the growth at every distance 0 up to LargestDistance, each part
-  // in an array of its own for the lanes to gather from.
-  std::vector<double> GrowthHi;
-  std::vector<double> GrowthLo;
+  // The parts of the growth at every offset, laid out like OffsetDistances: the
+  // lanes load them straight, where looking them up by distance would gather.
+  std::vector<double> OffsetGrowthHi;
+  std::vector<double> OffsetGrowthLo;
+  bool Scaled = false;    // whether they hold the growth of ScaledFor
+  double ScaledFor = 0.0;
 };
 
 }  // namespace trevolin

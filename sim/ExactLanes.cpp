@@ -70,43 +70,37 @@ HWY_INLINE void TwoSum(TVec a, TVec b, TVec& s, TVec& e) {
 // Where a double stored from an extended result X is certainly d, knowing only
 // |X - d| <= err; false where in doubt.
 //
-// Proof. Storing rounds twice: X to 64 bits, then to 53. Let d be a finite double
-// with |d| >= 2^-900 and u its last place. If d is not a power of two, the
-// doubles next to it lie u away on both sides, and every number within u/2 of d
-// lies in d's binade, where the 64-bit numbers are u/2^11 apart (above the
-// largest double too: what lies below it by less than u/2 is stored as it). If
-// |X - d| < u/2 - u/2^11, the first rounding moves X by at most u/2^12, so it
-// lands strictly within u/2 of d, and the second rounding gives d. The test below
-// asks err, computed in doubles, to be at most h (1 - 2^-9), h = u/2 = 2^(e-53)
-// for d's exponent e: its few roundings and any underflow of its terms (a few
-// 2^-1075, while h >= 2^-953) cost less than h 2^-11, so |X - d| < h (1 - 2^-10).
-// If err is 0, X lies within a few 2^-1075 of d, far closer than d's 64-bit
-// neighbours (at least 2^-965 away), so X is stored as d, a power of two too. A
-// NaN or an infinity anywhere fails every comparison, and zeros and tiny results
-// go to the x87 unit, which keeps the zeros' signs its own way.
+// Proof. Storing rounds twice: X to 64 bits, then to 53. Let d be a double with
+// |d| >= 2^-900, and h half the distance to its nearer neighbour: with u its last
+// place, h = u/2, or u/4 when d is a power of two, whose lower neighbour is
+// nearer. Within h of d the 64-bit numbers lie u/2^11 apart (u/2^12 just below
+// a power of two), at most h 2^-9, so the first rounding moves X by at most
+// h 2^-10. If |X - d| < h (1 - 2^-10), it lands strictly within h of d, nearer
+// to d than to the midpoints between d and its neighbours, and the second
+// rounding gives d; above the largest double too, as what lies below it by less
+// than u/2 is stored as it. The test below takes h as 2^-53 times the
+// binade of the double just under |d|, which is d's own binade unless d is a power
+// of two, and asks err, computed in doubles, to be at most h (1 - 2^-9): its few
+// roundings and any underflow of its terms (a few 2^-1075, while h >= 2^-954)
+// cost less than h 2^-11, so |X - d| < h (1 - 2^-10). A NaN or an infinity in
+// err fails the comparison (an infinite d comes with a NaN residual), and zeros
+// and tiny results go to the x87 unit, which keeps the zeros' signs its own way.
 HWY_INLINE TMask StoredAs(TDoubles d, TVec result, TVec err) {
   const hn::RebindToUnsigned<TDoubles> du;
   const TVec magnitude = hn::Abs(result);
-  const auto bits = hn::BitCast(du, magnitude);
-  // 2^e, d's exponent alone.
-  const TVec binade = hn::BitCast(d, hn::And(bits, hn::Set(du, 0x7FF0000000000000ull)));
-  const auto fraction = hn::And(bits, hn::Set(du, 0x000FFFFFFFFFFFFFull));
+  const auto below = hn::Sub(hn::BitCast(du, magnitude), hn::Set(du, 1));
+  const TVec binade = hn::BitCast(d, hn::And(below, hn::Set(du, 0x7FF0000000000000ull)));
   const TVec bound = hn::Mul(binade, hn::Set(d, 0x1p-53 * (1.0 - 0x1p-9)));
-  const TMask inRange = hn::And(hn::Ge(magnitude, hn::Set(d, 0x1p-900)),
-                                hn::Le(magnitude, hn::Set(d, DBL_MAX)));
-  const TMask notPower = hn::RebindMask(d, hn::Ne(fraction, hn::Zero(du)));
-  const TMask close = hn::Or(hn::Eq(err, hn::Zero(d)), hn::And(notPower, hn::Le(err, bound)));
-  return hn::And(inRange, close);
+  return hn::And(hn::Ge(magnitude, hn::Set(d, 0x1p-900)), hn::Le(err, bound));
 }
 
 // Every lane the mask rejects, and while auditing every lane, recomputed by
-// x87(i) for the lane's index i.
+// x87(i) for the lane's index i; the mask is not all true unless auditing.
 template <class TX87>
 HWY_INLINE void SettleLanes(TDoubles d, TMask accepted, double* results, std::int32_t first,
                             bool audit, TX87 x87) {
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
   if (audit) lanes::Lanes.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
-  if (!audit && hn::AllTrue(d, accepted)) return;
   std::uint8_t bits[(HWY_LANES(double) + 7) / 8] = {};
   hn::StoreMaskBits(d, accepted, bits);
   for (std::int32_t lane = 0; lane < n; ++lane) {
@@ -122,30 +116,27 @@ HWY_INLINE void SettleLanes(TDoubles d, TMask accepted, double* results, std::in
 // where sums are exact), and TwoSum again gives r + r' = s + t exactly. So
 // |(v + g) - r| <= |r'| + 2^-53 |t|, and StoredAs decides. Nothing overflows
 // unnoticed: an overflow leaves an infinity or a NaN, which StoredAs rejects.
-void AddGrowthLanes(double* HWY_RESTRICT values, const std::int32_t* HWY_RESTRICT distances,
-                    std::int32_t count, const double* HWY_RESTRICT growthHi,
-                    const double* HWY_RESTRICT growthLo) {
+void AddGrowthLanes(double* HWY_RESTRICT values, const double* HWY_RESTRICT growthHi,
+                    const double* HWY_RESTRICT growthLo, std::int32_t count) {
   const TDoubles d;
-  const hn::Rebind<std::int32_t, TDoubles> d32;
-  const hn::RebindToSigned<TDoubles> d64;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
   const bool audit = lanes::AuditOn();
-  auto x87 = [&](std::int32_t i) {
-    const std::int32_t distance = distances[i];
-    return AddGrowthPlain(values[i], growthHi[distance], growthLo[distance]);
-  };
+  auto x87 = [&](std::int32_t i) { return AddGrowthPlain(values[i], growthHi[i], growthLo[i]); };
   std::int32_t i = 0;
   for (; i + n <= count; i += n) {
-    const auto index = hn::PromoteTo(d64, hn::LoadU(d32, distances + i));
     const TVec v = hn::LoadU(d, values + i);
-    const TVec hi = hn::GatherIndex(d, growthHi, index);
-    const TVec lo = hn::GatherIndex(d, growthLo, index);
+    const TVec hi = hn::LoadU(d, growthHi + i);
+    const TVec lo = hn::LoadU(d, growthLo + i);
     TVec s, e, r, rest;
     TwoSum(v, hi, s, e);
     const TVec t = hn::Add(e, lo);
     TwoSum(s, t, r, rest);
-    const TVec err = hn::Add(hn::Abs(rest), hn::Mul(hn::Abs(t), hn::Set(d, 0x1p-53)));
+    const TVec err = hn::MulAdd(hn::Abs(t), hn::Set(d, 0x1p-53), hn::Abs(rest));
     const TMask accepted = StoredAs(d, r, err);
+    if (!audit && hn::AllTrue(d, accepted)) {
+      hn::StoreU(r, d, values + i);
+      continue;
+    }
     // The x87 lanes read the values before this store.
     alignas(64) double results[HWY_LANES(double)];
     hn::Store(r, d, results);
@@ -218,9 +209,9 @@ namespace trevolin {
 
 HWY_EXPORT(AddGrowthLanes);
 
-void AddGrowthLanes(double* values, const std::int32_t* distances, std::int32_t count,
-                    const double* growthHi, const double* growthLo) {
-  HWY_DYNAMIC_DISPATCH(AddGrowthLanes)(values, distances, count, growthHi, growthLo);
+void AddGrowthLanes(double* values, const double* growthHi, const double* growthLo,
+                    std::int32_t count) {
+  HWY_DYNAMIC_DISPATCH(AddGrowthLanes)(values, growthHi, growthLo, count);
 }
 
 HWY_EXPORT(LevelLanes);

@@ -18,11 +18,11 @@ inline double AddGrowthPlain(double value, double hi, double lo) {
   return static_cast<double>((Extended{hi} + lo) + value);
 }
 
-// For i in 0..count-1: values[i] := AddGrowthPlain(values[i], growthHi[d], growthLo[d])
-// with d = distances[i], every growth's Hi + Lo being its extended growth exactly
-// (SplitGrowth) and at most 2^528.
-void AddGrowthLanes(double* values, const std::int32_t* distances, std::int32_t count,
-                    const double* growthHi, const double* growthLo);
+// For i in 0..count-1: values[i] := AddGrowthPlain(values[i], growthHi[i], growthLo[i]),
+// every growth's Hi + Lo being its extended growth exactly (SplitGrowth) and at
+// most 2^528.
+void AddGrowthLanes(double* values, const double* growthHi, const double* growthLo,
+                    std::int32_t count);
 
 // The lanes of UpdateLevel for count values sharing the extended minimum
 // minHi + minLo (both doubles, their sum the minimum exactly) and scale. Where

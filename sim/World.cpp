@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "Errors.h"
@@ -164,16 +165,30 @@ void TWorld::DepositFromTables() {
 
 namespace {
 
-// The extremes a single pass would find over values, starting from max and min.
-// A value replaces an extreme only when it lies strictly beyond it, so of equal
+// The first value among cells equal to value, one of them: equal doubles are the
+// same bits but for the zeros' signs.
+double FirstEqual(std::span<const TCell> cells, double value) {
+  if (value != 0.0) return value;
+  return std::find_if(cells.begin(), cells.end(),
+                      [](const TCell& cell) { return cell.Value == 0.0; })
+      ->Value;
+}
+
+// The extremes a single pass would find over values, starting from max and min,
+// replacing an extreme only by a value strictly beyond it, so that of equal
 // values the first stays: bands passed through in row order give what one pass
-// over all their rows gives.
+// over all their rows gives. Done on doubles, which is the same: a double beyond
+// an extreme is beyond it in extended too.
 void TakeExtremes(std::span<const TCell> cells, Extended& max, Extended& min) {
+  if (cells.empty()) return;
+  double highest = cells.front().Value;
+  double lowest = highest;
   for (const TCell& cell : cells) {
-    const Extended v = cell.Value;
-    if (!(max >= v)) max = v;
-    if (min > v) min = v;
+    highest = std::max(highest, cell.Value);
+    lowest = std::min(lowest, cell.Value);
   }
+  if (!(max >= highest)) max = FirstEqual(cells, highest);
+  if (min > lowest) min = FirstEqual(cells, lowest);
 }
 
 // The cells of rows first..end-1.
@@ -221,10 +236,14 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
                scratch.Ts.data(), scratch.Accepted.data());
   }
   const bool audit = min.Lanes && LaneAuditOn();
+  // The extremes copied as bytes: the same bits as an x87 load and store, at a
+  // fraction of their cost.
+  const Extended max = GlobalMax;
+  const Extended least = GlobalMin;
   for (; x < Cols; ++x) {
     TCell& cell = cells[x];
-    cell.MaxValue = GlobalMax;
-    cell.MinValue = GlobalMin;
+    std::memcpy(&cell.MaxValue, &max, sizeof max);
+    std::memcpy(&cell.MinValue, &least, sizeof least);
     const auto i = static_cast<std::size_t>(x);
     const bool accepted = scratch.Accepted[i] != 0;
     if (!accepted) {
