@@ -221,13 +221,14 @@ void LevelLanes(const double* values, std::int32_t count, double minHi, double m
   HWY_DYNAMIC_DISPATCH(LevelLanes)(values, count, minHi, minLo, scale, shifted, ts, accepted);
 }
 
-void CountLane(bool accepted, bool audited, bool sameAsX87) {
-  if (!accepted) lanes::Fallbacks.fetch_add(1, std::memory_order_relaxed);
-  if (!audited) return;
-  lanes::Lanes.fetch_add(1, std::memory_order_relaxed);
-  if (!accepted) return;
-  lanes::Audited.fetch_add(1, std::memory_order_relaxed);
-  if (!sameAsX87) lanes::Mismatches.fetch_add(1, std::memory_order_relaxed);
+void CountLanes(const TLaneCounts& counts) {
+  auto add = [](std::atomic<std::uint64_t>& counter, std::uint64_t count) {
+    if (count != 0) counter.fetch_add(count, std::memory_order_relaxed);
+  };
+  add(lanes::Lanes, counts.Lanes);
+  add(lanes::Fallbacks, counts.Fallbacks);
+  add(lanes::Audited, counts.Audited);
+  add(lanes::Mismatches, counts.Mismatches);
 }
 
 TLaneCounts LaneCounts() {

@@ -44,10 +44,6 @@ void AddGrowthLanes(double* values, const double* growthHi, const double* growth
 void LevelLanes(const double* values, std::int32_t count, double minHi, double minLo,
                 double scale, double* shifted, double* ts, std::uint8_t* accepted);
 
-// Counts a lane of a kernel whose fallback runs outside it: whether it was
-// accepted, and, audited, whether its result was the x87 one.
-void CountLane(bool accepted, bool audited, bool sameAsX87);
-
 // What the lanes did since the program started, summed over every kernel and
 // thread. Lanes and Audited are counted only while auditing.
 struct TLaneCounts {
@@ -57,6 +53,9 @@ struct TLaneCounts {
   std::uint64_t Mismatches = 0;  // of them, with a result unlike the x87 one
 };
 TLaneCounts LaneCounts();
+
+// Adds the counts of a kernel whose fallback runs outside it.
+void CountLanes(const TLaneCounts& counts);
 
 // Whether every accepted lane is also computed on the x87 unit and compared; a
 // lane that differs is counted and keeps its own result, so that a comparison

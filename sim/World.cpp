@@ -236,6 +236,7 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
                scratch.Ts.data(), scratch.Accepted.data());
   }
   const bool audit = min.Lanes && LaneAuditOn();
+  TLaneCounts counts;
   // The extremes copied as bytes: the same bits as an x87 load and store, at a
   // fraction of their cost.
   const Extended max = GlobalMax;
@@ -245,11 +246,10 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
     std::memcpy(&cell.MaxValue, &max, sizeof max);
     std::memcpy(&cell.MinValue, &least, sizeof least);
     const auto i = static_cast<std::size_t>(x);
-    const bool accepted = scratch.Accepted[i] != 0;
-    if (!accepted) {
+    if (scratch.Accepted[i] == 0) {
+      counts.Fallbacks += min.Lanes ? 1 : 0;
       std::optional<double> shared = scale;
       cell.UpdateLevel(shared);
-      if (min.Lanes) CountLane(false, audit, false);
       continue;
     }
     const double shifted = scratch.Shifted[i];
@@ -258,13 +258,18 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
       TCell x87 = cell;
       std::optional<double> shared = scale;
       x87.UpdateLevel(shared);
-      CountLane(true, true, std::bit_cast<std::uint64_t>(x87.Value) ==
-                                    std::bit_cast<std::uint64_t>(shifted) &&
-                                x87.Level == levelOfT);
+      ++counts.Audited;
+      const bool same = std::bit_cast<std::uint64_t>(x87.Value) ==
+                            std::bit_cast<std::uint64_t>(shifted) &&
+                        x87.Level == levelOfT;
+      counts.Mismatches += same ? 0 : 1;
     }
     cell.Value = shifted;
     cell.Level = levelOfT;
   }
+  // A row that fails goes uncounted: the counts only tell how the lanes fare.
+  if (audit) counts.Lanes = static_cast<std::uint64_t>(Cols);
+  CountLanes(counts);
 }
 
 void TWorld::LevelCells(std::size_t& levelled) {
