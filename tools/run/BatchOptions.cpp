@@ -18,9 +18,14 @@ constexpr std::int32_t kMinSide = 10;  // one cell of the largest size
 constexpr std::int32_t kMaxSide = 4096;
 constexpr std::int32_t kMaxScale = 16;
 
+// The conversions pass over blanks around a number; on a command line they are
+// stray characters like any other.
+bool HasBlank(const std::string& text) { return text.find_first_of(" \t\n\v\f\r") != std::string::npos; }
+
 // The text itself, once it is known to convert as the world will convert it.
 std::string Decimal(const std::string& option, const std::string& text) {
   try {
+    if (HasBlank(text)) throw EConvertError::NotFloat(text);
     StrToDouble(text, '.');
   } catch (const EConvertError& e) {
     throw EBadOption(option + ": " + e.what());
@@ -81,6 +86,8 @@ std::vector<TBatchOption> OutputOptions() {
       {"--csv", "FILE", "a row of numbers per completed step, columns below",
        [](TBatchOptions& o, const std::string& v) { o.CsvFile = FileName("--csv", v); }},
       {"--help", "", "this text", [](TBatchOptions& o, const std::string&) { o.Help = true; }},
+      {"--version", "", "prints the program's name and version",
+       [](TBatchOptions& o, const std::string&) { o.Version = true; }},
   };
 }
 
@@ -108,6 +115,7 @@ std::int32_t WholeNumber(const std::string& option, const std::string& text, std
                          std::int32_t high) {
   std::int32_t value = 0;
   try {
+    if (HasBlank(text)) throw EConvertError::NotInteger(text);
     value = StrToInt(text);
   } catch (const EConvertError& e) {
     throw EBadOption(option + ": " + e.what());
