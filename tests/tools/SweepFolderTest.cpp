@@ -158,7 +158,7 @@ TEST_F(SweepFolderTest, AResumeRunsAgainEveryRunWithAFileMissing) {
   const TRunResult resumed = RunSweep(With(kPlan, {"--out", In("sweep"), "--resume"}));
   ASSERT_EQ(resumed.Status, 0) << resumed.Err;
   EXPECT_EQ(resumed.Out.rfind("runs: 2\n", 0), 0u) << resumed.Out;
-  EXPECT_EQ(FolderFiles(In("sweep"), {"timings.csv"}), whole);
+  EXPECT_TRUE(FolderFiles(In("sweep"), {"timings.csv"}) == whole);
 }
 
 struct TMergeFaultCase {
@@ -222,7 +222,7 @@ TEST_F(SweepFolderTest, ShardsAndResumesMatchByTheirRunsNotByTheWordsOfThePlan) 
   EXPECT_EQ(resumed.Status, 0) << resumed.Err;
   const TRunResult merged = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
   ASSERT_EQ(merged.Status, 0) << merged.Err;
-  EXPECT_EQ(FolderFiles(In("merged"), {"timings.csv"}), FolderFiles(In("whole"), {"timings.csv"}));
+  EXPECT_TRUE(FolderFiles(In("merged"), {"timings.csv"}) == FolderFiles(In("whole"), {"timings.csv"}));
 }
 
 }  // namespace
