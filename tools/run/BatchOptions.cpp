@@ -213,7 +213,8 @@ std::string HelpText() {
       "Usage: trevolin-batch [options]\n"
       "Runs a Trevolin world without a window and writes pictures and numbers of it.\n"
       "Defaults in brackets are the window's. Decimal numbers take a dot, whatever\n"
-      "the locale. A value follows its option as the next argument or after '='.\n\n";
+      "the locale, and no number takes blanks. A value follows its option as the\n"
+      "next argument or after '='.\n\n";
   text += OptionsHelp(Options());
   text +=
       "\nCSV columns: step, the step's GlobalMin and GlobalMax, visited_cells and\n"

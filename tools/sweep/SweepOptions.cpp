@@ -188,8 +188,8 @@ std::string SweepHelpText() {
       "timings.csv of them; summary.csv, sheet.png and heatmap.png come once every\n"
       "run is there. --resume runs the rest, and any run with a file missing.\n"
       "Exit status: 0 when every run ran (some may have stopped with an error), 1\n"
-      "when a file could not be written or merge found a fault, 2 for bad input,\n"
-      "130 after Ctrl-C (SIGINT), 143 after SIGTERM.\n";
+      "when a file could not be written or merge found a fault, 2 for bad input or\n"
+      "a folder in use, 130 after Ctrl-C (SIGINT), 143 after SIGTERM.\n";
   return text;
 }
 
