@@ -20,7 +20,9 @@ constexpr std::int32_t kMaxScale = 16;
 
 // The conversions pass over blanks around a number; on a command line they are
 // stray characters like any other.
-bool HasBlank(const std::string& text) { return text.find_first_of(" \t\n\v\f\r") != std::string::npos; }
+bool HasBlank(const std::string& text) {
+  return text.find_first_of(" \t\n\v\f\r") != std::string::npos;
+}
 
 // The text itself, once it is known to convert as the world will convert it.
 std::string Decimal(const std::string& option, const std::string& text) {

@@ -17,7 +17,9 @@ TFolderLock::TFolderLock(const std::string& dir, TKind kind) {
   // Opened for writing even for a shared lock where it can be: network file
   // systems emulate flock with byte-range locks, which need the matching access.
   Descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (Descriptor < 0 && kind == TKind::Shared) Descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Descriptor < 0 && kind == TKind::Shared) {
+    Descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (Descriptor < 0) {
     throw EFileError("cannot write '" + path + "': " + std::generic_category().message(errno));
   }

@@ -455,7 +455,9 @@ int TMerge::Run() {
 bool TMerge::ReadPlan() {
   std::optional<TSweepOptions> first;
   for (const std::string& shard : Options.Shards) {
-    if (!fs::exists(fs::path(shard) / "plan.txt")) throw EBadOption("merge: '" + shard + "' holds no sweep");
+    if (!fs::exists(fs::path(shard) / "plan.txt")) {
+      throw EBadOption("merge: '" + shard + "' holds no sweep");
+    }
     ShardLocks.emplace_back(shard, TFolderLock::TKind::Shared);
     const std::optional<std::vector<std::string>> lines = StoredPlanLines(shard);
     if (!lines) {
@@ -463,9 +465,10 @@ bool TMerge::ReadPlan() {
           << "\n";
       return false;
     }
-    TSweepOptions options = PlanOptionsOf(UnshardedPlan(*lines));
+    const std::vector<std::string> unsharded = UnshardedPlan(*lines);
+    const TSweepOptions options = PlanOptionsOf(unsharded);
     if (!first) {
-      PlanLines = UnshardedPlan(*lines);
+      PlanLines = unsharded;
       first = options;
     } else if (!SamePlan(options, *first)) {
       Err << kProgram << ": '" << shard << "' holds another plan than '" << Options.Shards.front()

@@ -120,12 +120,15 @@ TSweepOptions ParseSweepOptions(const std::vector<std::string>& args) {
   }
   CheckPlanSize(options);
   options.Plan = PlanLines(given);
-  if (options.Out.empty() && !options.Help && !options.Version && !options.DryRun) throw EBadOption("--out DIR is required");
+  if (options.Out.empty() && !options.Help && !options.Version && !options.DryRun) {
+    throw EBadOption("--out DIR is required");
+  }
   return options;
 }
 
 bool SamePlan(const TSweepOptions& a, const TSweepOptions& b) {
-  // Everything else decides the plan: an option added to it is compared too.
+  // What does not decide the files is set alike; every other field decides the
+  // plan, so that an option added to it is compared too.
   const auto planOnly = [](TSweepOptions options) {
     options.Out.clear();
     options.Jobs = 0;

@@ -147,7 +147,9 @@ void CheckDistinct(const TRunOption& option, const std::vector<std::string>& val
     const bool added = option.Kind == TValueKind::Decimal
                            ? numbers.insert(StrToDouble(value, '.')).second
                            : texts.insert(value).second;
-    if (!added) throw EBadOption(OptionName(option) + ": the value " + value + " is given more than once");
+    if (!added) {
+      throw EBadOption(OptionName(option) + ": the value " + value + " is given more than once");
+    }
   }
 }
 
