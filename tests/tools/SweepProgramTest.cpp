@@ -79,6 +79,8 @@ TEST_P(SweepStopTest, AStoppedSweepKeepsWholeFilesAndResumesToTheSameFiles) {
     // A clean stop writes the tables of the runs it completed.
     EXPECT_EQ(Lines(ReadFile(In("killed/runs.csv"))).size(),
               1 + CountFiles(In("killed/records"), ".txt"));
+    // The sheet waits until every run is there.
+    EXPECT_FALSE(std::filesystem::exists(In("killed/sheet.png")));
   }
 
   // What it left under the files' own names is whole.
@@ -100,7 +102,7 @@ TEST_P(SweepStopTest, AStoppedSweepKeepsWholeFilesAndResumesToTheSameFiles) {
   EXPECT_EQ(resumed.Out.rfind("runs: " + std::to_string(40 - recorded) + "\n", 0), 0u) << resumed.Out;
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("whole")})).Status, 0);
   const auto whole = FolderFiles(In("whole"), {"timings.csv"});
-  EXPECT_EQ(whole.size(), 1u + 2 + 2 + 40 + 40);
+  EXPECT_EQ(whole.size(), 2u + 2 + 2 + 40 + 40) << "lock and plan, tables, sheet and heat map, pictures, per-step CSVs";
   EXPECT_EQ(FolderFiles(In("killed"), {"timings.csv"}), whole);
   EXPECT_EQ(Lines(ReadFile(In("killed/timings.csv"))).size(), 41u);
 }
@@ -125,7 +127,7 @@ TEST_F(SweepProgramTest, ThreeShardsThroughGnuParallelMergeIntoTheSweepOfOnePiec
   ASSERT_EQ(merged.Status, 0) << merged.Err;
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("whole")})).Status, 0);
   const auto whole = FolderFiles(In("whole"), {"timings.csv"});
-  EXPECT_EQ(whole.size(), 1u + 2 + 2 + 12 + 12);
+  EXPECT_EQ(whole.size(), 2u + 2 + 2 + 12 + 12);
   EXPECT_EQ(FolderFiles(In("merged"), {"timings.csv"}), whole);
   EXPECT_EQ(Lines(ReadFile(In("merged/timings.csv"))).size(), 13u);
   // Each shard ran its own runs only.

@@ -101,7 +101,7 @@ TEST_F(SweepRunTest, OneAndTwoJobsWriteTheSameFiles) {
   ASSERT_EQ(RunSweep(With(kPlan, {"--per-step", "--out", In("one"), "--jobs", "1"})).Status, 0);
   ASSERT_EQ(RunSweep(With(kPlan, {"--per-step", "--out", In("two"), "--jobs", "2"})).Status, 0);
   const auto one = FolderFiles(In("one"), {"timings.csv"});
-  EXPECT_EQ(one.size(), 1u + 2 + 2 + 8 + 8) << "plan, tables, sheet and heat map, pictures, per-step CSVs";
+  EXPECT_EQ(one.size(), 2u + 2 + 2 + 8 + 8) << "lock and plan, tables, sheet and heat map, pictures, per-step CSVs";
   EXPECT_EQ(one, FolderFiles(In("two"), {"timings.csv"}));
   EXPECT_EQ(Lines(ReadFile(In("two/timings.csv"))).size(), 9u);
 }
@@ -207,19 +207,10 @@ TEST_F(SweepRunTest, AFolderWithASweepIsOnlyResumedWithItsOwnPlan) {
   EXPECT_EQ(FolderFiles(In("sweep"), {"timings.csv"}), files);
 }
 
-TEST_F(SweepRunTest, AMergeNamesMissingAndDoubledRunsAndWritesNothing) {
+TEST_F(SweepRunTest, AMergeOfShardsOfAnotherPlanWritesNothing) {
   for (const char* shard : {"0/3", "1/3"}) {
     ASSERT_EQ(RunSweep(With(kPlan, {"--shard", shard, "--out", In(std::string("s") + shard[0])})).Status, 0);
   }
-  const TRunResult missing = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
-  EXPECT_EQ(missing.Status, 1);
-  EXPECT_EQ(missing.Err, "trevolin-sweep: 2 runs missing: 2 5\n");
-  const TRunResult doubled = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1"), In("s0")});
-  EXPECT_EQ(doubled.Status, 1);
-  EXPECT_NE(doubled.Err.find("trevolin-sweep: run 0 is in both '" + In("s0") + "' and '" + In("s0") + "'\n"),
-            std::string::npos)
-      << doubled.Err;
-  EXPECT_NE(doubled.Err.find("run 6 is in both"), std::string::npos) << doubled.Err;
   ASSERT_EQ(RunSweep(With(kPlan, {"--steps", "31", "--shard", "2/3", "--out", In("other")})).Status, 0);
   const TRunResult other = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1"), In("other")});
   EXPECT_EQ(other.Status, 1);

@@ -119,6 +119,10 @@ int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
       out << HelpText();
       return 0;
     }
+    if (options.Version) {
+      out << kProgram << " " << TREVOLIN_VERSION << '\n';
+      return 0;
+    }
     TBatchRun run(options, out, err, showProgress);
     run.PrepareOutputs();
     return run.Run();

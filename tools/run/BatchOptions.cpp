@@ -18,9 +18,16 @@ constexpr std::int32_t kMinSide = 10;  // one cell of the largest size
 constexpr std::int32_t kMaxSide = 4096;
 constexpr std::int32_t kMaxScale = 16;
 
+// The conversions pass over blanks around a number; on a command line they are
+// stray characters like any other.
+bool HasBlank(const std::string& text) {
+  return text.find_first_of(" \t\n\v\f\r") != std::string::npos;
+}
+
 // The text itself, once it is known to convert as the world will convert it.
 std::string Decimal(const std::string& option, const std::string& text) {
   try {
+    if (HasBlank(text)) throw EConvertError::NotFloat(text);
     StrToDouble(text, '.');
   } catch (const EConvertError& e) {
     throw EBadOption(option + ": " + e.what());
@@ -81,6 +88,8 @@ std::vector<TBatchOption> OutputOptions() {
       {"--csv", "FILE", "a row of numbers per completed step, columns below",
        [](TBatchOptions& o, const std::string& v) { o.CsvFile = FileName("--csv", v); }},
       {"--help", "", "this text", [](TBatchOptions& o, const std::string&) { o.Help = true; }},
+      {"--version", "", "prints the program's name and version",
+       [](TBatchOptions& o, const std::string&) { o.Version = true; }},
   };
 }
 
@@ -108,6 +117,7 @@ std::int32_t WholeNumber(const std::string& option, const std::string& text, std
                          std::int32_t high) {
   std::int32_t value = 0;
   try {
+    if (HasBlank(text)) throw EConvertError::NotInteger(text);
     value = StrToInt(text);
   } catch (const EConvertError& e) {
     throw EBadOption(option + ": " + e.what());
@@ -205,7 +215,8 @@ std::string HelpText() {
       "Usage: trevolin-batch [options]\n"
       "Runs a Trevolin world without a window and writes pictures and numbers of it.\n"
       "Defaults in brackets are the window's. Decimal numbers take a dot, whatever\n"
-      "the locale. A value follows its option as the next argument or after '='.\n\n";
+      "the locale, and no number takes blanks. A value follows its option as the\n"
+      "next argument or after '='.\n\n";
   text += OptionsHelp(Options());
   text +=
       "\nCSV columns: step, the step's GlobalMin and GlobalMax, visited_cells and\n"

@@ -23,6 +23,7 @@ struct TBatchOptions {
   std::int32_t Every = 1;             // steps between two frames
   std::string CsvFile;                // empty: no record
   bool Help = false;
+  bool Version = false;
 };
 
 using TBatchOption = TOptionOf<TBatchOptions>;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "FileError.h"
+#include "FolderLock.h"
 #include "Interrupt.h"
 #include "OutputFile.h"
 #include "ProgressBar.h"
@@ -78,27 +79,84 @@ void RemoveRecords(const std::string& dir) {
   if (error) throw EFileError("cannot remove '" + RecordsDir(dir) + "': " + error.message());
 }
 
-// Makes the sweep's folder ready and writes its plan.txt; raises EBadOption when
-// the folder cannot be written or holds another sweep.
-void PrepareFolder(const std::string& dir, const std::string& planText, bool resume, bool perStep) {
-  const fs::path plan = fs::path(dir) / "plan.txt";
-  if (resume) {
-    if (!fs::exists(plan)) throw EBadOption("--resume: '" + dir + "' holds no sweep");
-    if (ReadText(plan) != planText) throw EBadOption("--resume: '" + dir + "' holds another plan");
-    RemoveLeftovers(dir);
-  } else if (fs::exists(plan)) {
-    throw EBadOption("--out: '" + dir + "' holds a sweep already; --resume it or choose another folder");
+// The plan lines of dir's plan.txt, after its version line; none when another
+// version of the program made it.
+std::optional<std::vector<std::string>> StoredPlanLines(const std::string& dir) {
+  const std::vector<std::string> text = TextLines(ReadText(fs::path(dir) / "plan.txt"));
+  if (text.empty() || text.front() != VersionLine()) return std::nullopt;
+  return std::vector<std::string>(text.begin() + 1, text.end());
+}
+
+// The options of plan lines as plan.txt keeps them.
+TSweepOptions PlanOptionsOf(std::vector<std::string> lines) {
+  lines.insert(lines.end(), {"--out", "."});
+  return ParseSweepOptions(lines);
+}
+
+// Takes the sweep's folder for this process, making it unless it is to be
+// resumed; raises EBadOption when it cannot be made or holds no sweep to resume,
+// EFolderInUse when another sweep holds it.
+TFolderLock TakeFolder(const std::string& dir, bool resume) {
+  if (resume && !fs::exists(fs::path(dir) / "plan.txt")) {
+    throw EBadOption("--resume: '" + dir + "' holds no sweep");
   }
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) throw EBadOption("--out: cannot make the folder '" + dir + "': " + error.message());
+  try {
+    return TFolderLock(dir, TFolderLock::TKind::Exclusive);
+  } catch (const EFileError& e) {
+    throw EBadOption(std::string("--out: ") + e.what());
+  }
+}
+
+// The folders the runs' files go into; raises EBadOption when one cannot be made.
+void MakeRunFolders(const std::string& dir, bool perStep) {
   std::error_code error;
   for (const char* folder : {"pictures", "records", perStep ? "runs" : ""}) {
     fs::create_directories(fs::path(dir) / folder, error);
     if (error) throw EBadOption("--out: cannot make the folder '" + dir + "': " + error.message());
   }
+}
+
+// Makes the sweep in dir, which this process holds, ready to go on; raises
+// EBadOption unless it has the runs and files of options, which its plan.txt
+// may give in other words.
+void PrepareResumedFolder(const std::string& dir, const TSweepOptions& options) {
+  const std::optional<std::vector<std::string>> lines = StoredPlanLines(dir);
+  bool same = false;
+  try {
+    same = lines && SamePlan(PlanOptionsOf(*lines), options);
+  } catch (const EBadOption&) {
+    // A plan this program no longer takes is not this one.
+  }
+  if (!same) throw EBadOption("--resume: '" + dir + "' holds another plan");
+  RemoveLeftovers(dir);
+  MakeRunFolders(dir, options.PerStep);
+}
+
+// Makes the new sweep's folder, which this process holds, ready and writes its
+// plan.txt; raises EBadOption when it cannot be written or holds another sweep.
+void PrepareFolder(const std::string& dir, const std::string& planText, bool perStep) {
+  const fs::path plan = fs::path(dir) / "plan.txt";
+  if (fs::exists(plan)) {
+    throw EBadOption("--out: '" + dir + "' holds a sweep already; --resume it or choose another folder");
+  }
+  MakeRunFolders(dir, perStep);
   try {
     WriteWholeFile(plan.string(), planText, TPlacement::Durable);
   } catch (const EFileError& e) {
     throw EBadOption(std::string("--out: ") + e.what());
   }
+}
+
+// The files of run that dir lacks, of those a completed run leaves.
+std::vector<std::string> MissingFiles(const std::string& dir, std::int64_t run, bool perStep) {
+  std::vector<std::string> missing;
+  for (const std::string& path : RunFiles(dir, run, perStep)) {
+    if (!fs::exists(path)) missing.push_back(path);
+  }
+  return missing;
 }
 
 // Raises EBadOption when a thumbnail edge of thumb makes a sheet too large to write.
@@ -156,13 +214,16 @@ void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRec
            TPlacement::Durable);
 }
 
-// The tables and pictures of the runs there are; raises EFileError.
+// The tables of the runs there are and, once the sweep has every run, the files
+// made from the whole plan; raises EFileError. Those wait, so that a stopped
+// sweep takes time for the runs it did and none for the plan.
 void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
-                     std::int32_t thumb) {
+                     std::int32_t thumb, bool complete) {
   const fs::path folder(dir);
   WriteWholeFile((folder / "runs.csv").string(), RunsCsv(records), TPlacement::Durable);
-  WriteWholeFile((folder / "summary.csv").string(), SummaryCsv(plan, records), TPlacement::Durable);
   WriteWholeFile((folder / "timings.csv").string(), TimingsCsv(records), TPlacement::Durable);
+  if (!complete) return;
+  WriteWholeFile((folder / "summary.csv").string(), SummaryCsv(plan, records), TPlacement::Durable);
   WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
            TPlacement::Durable);
   if (plan.Varied().size() >= 2) WriteHeatMap((folder / "heatmap.png").string(), plan, records);
@@ -194,6 +255,7 @@ class TSweep {
   std::ostream& Out;
   std::ostream& Err;
   TSweepPlan Plan;
+  std::optional<TFolderLock> Folder;  // held from Prepare to the end
   TRunRecords Records;
   std::vector<std::int64_t> Todo;
   std::atomic<std::size_t> Next{0};
@@ -213,8 +275,17 @@ TSweep::TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& er
 
 void TSweep::Prepare() {
   CheckSheetSize(Plan, Options.Thumb);
-  PrepareFolder(Options.Out, PlanText(Options.Plan), Options.Resume, Options.PerStep);
-  if (Options.Resume) Records = LoadRecords(Options.Out);
+  Folder.emplace(TakeFolder(Options.Out, Options.Resume));
+  if (Options.Resume) {
+    PrepareResumedFolder(Options.Out, Options);
+    Records = LoadRecords(Options.Out);
+    // A run with a file missing is run again.
+    std::erase_if(Records, [this](const auto& entry) {
+      return !MissingFiles(Options.Out, entry.first, Options.PerStep).empty();
+    });
+  } else {
+    PrepareFolder(Options.Out, PlanText(Options.Plan), Options.PerStep);
+  }
   for (std::int64_t run = 0; run < Plan.Runs(); ++run) {
     if (Plan.InShard(run) && Records.count(run) == 0) Todo.push_back(run);
   }
@@ -231,8 +302,9 @@ int TSweep::Run() {
   const bool interrupted = InterruptSignal() != 0;
   if (FileError.empty()) {
     try {
-      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb);
-      if (static_cast<std::size_t>(Done) == Todo.size()) RemoveRecords(Options.Out);
+      const bool complete = static_cast<std::size_t>(Done) == Todo.size();
+      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb, complete);
+      if (complete) RemoveRecords(Options.Out);
     } catch (const EFileError& e) {
       FileError = e.what();
     }
@@ -359,19 +431,21 @@ class TMerge {
   std::optional<TSweepPlan> Plan;
   bool PerStep = false;
   std::int32_t Thumb = 0;
+  std::vector<TFolderLock> ShardLocks;  // held to the end, so that no sweep changes a shard
   TRunRecords Records;
   std::map<std::int64_t, std::size_t> ShardOf;  // by run
 };
 
 int TMerge::Run() {
   if (!ReadPlan() || !GatherRuns()) return 1;
-  PrepareFolder(Options.Out, PlanText(PlanLines), false, PerStep);
+  const TFolderLock folder = TakeFolder(Options.Out, false);
+  PrepareFolder(Options.Out, PlanText(PlanLines), PerStep);
   for (const auto& [run, shard] : ShardOf) {
     const std::string& from = Options.Shards[shard];
     CopyFile(PicturePath(from, run), PicturePath(Options.Out, run));
     if (PerStep) CopyFile(StepCsvPath(from, run), StepCsvPath(Options.Out, run));
   }
-  WriteSweepFiles(Options.Out, *Plan, Records, Thumb);
+  WriteSweepFiles(Options.Out, *Plan, Records, Thumb, true);
   RemoveRecords(Options.Out);
   Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n"
       << "folder: " << Options.Out << '\n';
@@ -379,32 +453,32 @@ int TMerge::Run() {
 }
 
 bool TMerge::ReadPlan() {
-  std::string first;
+  std::optional<TSweepOptions> first;
   for (const std::string& shard : Options.Shards) {
-    const fs::path path = fs::path(shard) / "plan.txt";
-    if (!fs::exists(path)) throw EBadOption("merge: '" + shard + "' holds no sweep");
-    const std::vector<std::string> text = TextLines(ReadText(path));
-    if (text.empty() || text.front() != VersionLine()) {
+    if (!fs::exists(fs::path(shard) / "plan.txt")) {
+      throw EBadOption("merge: '" + shard + "' holds no sweep");
+    }
+    ShardLocks.emplace_back(shard, TFolderLock::TKind::Shared);
+    const std::optional<std::vector<std::string>> lines = StoredPlanLines(shard);
+    if (!lines) {
       Err << kProgram << ": '" << shard << "' was made by another version than " << VersionLine()
           << "\n";
       return false;
     }
-    const std::vector<std::string> lines =
-        UnshardedPlan(std::vector<std::string>(text.begin() + 1, text.end()));
-    if (first.empty()) {
-      PlanLines = lines;
-      first = shard;
-    } else if (lines != PlanLines) {
-      Err << kProgram << ": '" << shard << "' holds another plan than '" << first << "'\n";
+    const std::vector<std::string> unsharded = UnshardedPlan(*lines);
+    const TSweepOptions options = PlanOptionsOf(unsharded);
+    if (!first) {
+      PlanLines = unsharded;
+      first = options;
+    } else if (!SamePlan(options, *first)) {
+      Err << kProgram << ": '" << shard << "' holds another plan than '" << Options.Shards.front()
+          << "'\n";
       return false;
     }
   }
-  std::vector<std::string> args = PlanLines;
-  args.insert(args.end(), {"--out", Options.Out});
-  const TSweepOptions options = ParseSweepOptions(args);
-  Plan.emplace(options);
-  PerStep = options.PerStep;
-  Thumb = options.Thumb;
+  Plan.emplace(*first);
+  PerStep = first->PerStep;
+  Thumb = first->Thumb;
   return true;
 }
 
@@ -416,6 +490,10 @@ bool TMerge::GatherRuns() {
       if (!added) {
         Err << kProgram << ": run " << run << " is in both '" << Options.Shards[at->second]
             << "' and '" << Options.Shards[shard] << "'\n";
+        whole = false;
+      }
+      for (const std::string& path : MissingFiles(Options.Shards[shard], run, PerStep)) {
+        Err << kProgram << ": '" << path << "' is missing\n";
         whole = false;
       }
       Records[run] = record;
@@ -440,7 +518,7 @@ bool TMerge::GatherRuns() {
 }
 
 void TMerge::CopyFile(const std::string& from, const std::string& to) const {
-  if (fs::exists(from)) WriteWholeFile(to, ReadText(from), TPlacement::Durable);
+  WriteWholeFile(to, ReadText(from), TPlacement::Durable);
 }
 
 int Merge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -460,6 +538,10 @@ int Sweep(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   const TSweepOptions options = ParseSweepOptions(args);
   if (options.Help) {
     out << SweepHelpText();
+    return 0;
+  }
+  if (options.Version) {
+    out << VersionLine() << '\n';
     return 0;
   }
   if (options.DryRun) {
@@ -486,6 +568,9 @@ int SweepMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 1;
   } catch (const EBadOption& e) {
     err << kProgram << ": " << e.what() << " (see --help)\n";
+    return 2;
+  } catch (const EFolderInUse& e) {
+    err << kProgram << ": " << e.what() << '\n';
     return 2;
   }
 }

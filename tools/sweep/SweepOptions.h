@@ -25,13 +25,20 @@ struct TSweepOptions {
   bool Resume = false;
   bool DryRun = false;
   bool Help = false;
+  bool Version = false;
   // The options that decide the files, one "--name=value" each in the order the
   // program lists them, the last of one name counting; the shard last.
   std::vector<std::string> Plan;
+
+  bool operator==(const TSweepOptions&) const = default;
 };
 
 // The options of args (the program's name left out); raises EBadOption.
 TSweepOptions ParseSweepOptions(const std::vector<std::string>& args);
+
+// Whether a and b give the same runs and files, whatever words they were given
+// in: ranges and lists of the same values, a default left out or given.
+bool SamePlan(const TSweepOptions& a, const TSweepOptions& b);
 
 // The plan lines without the shard's, which the shards of one plan share.
 std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan);

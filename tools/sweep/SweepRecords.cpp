@@ -126,6 +126,12 @@ std::string RecordsDir(const std::string& dir) {
   return (std::filesystem::path(dir) / "records").string();
 }
 
+std::vector<std::string> RunFiles(const std::string& dir, std::int64_t run, bool perStep) {
+  std::vector<std::string> files = {PicturePath(dir, run)};
+  if (perStep) files.push_back(StepCsvPath(dir, run));
+  return files;
+}
+
 TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& parameters,
                       std::uint64_t seed, std::int32_t agents, const TRunOutcome& outcome,
                       double seconds) {

@@ -27,6 +27,8 @@ using TRunRecords = std::map<std::int64_t, TRunRecord>;
 std::string PicturePath(const std::string& dir, std::int64_t run);
 std::string StepCsvPath(const std::string& dir, std::int64_t run);
 std::string RecordsDir(const std::string& dir);
+// Every file a completed run leaves in dir beside its record.
+std::vector<std::string> RunFiles(const std::string& dir, std::int64_t run, bool perStep);
 
 // The rows of a finished run.
 TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& parameters,
