@@ -217,8 +217,9 @@ INSTANTIATE_TEST_SUITE_P(Table, BatchMappingTest,
 
 // The figure is the steps over the run's own wall time, as reported beside it.
 // That time lies within the time the whole call takes, and is at least the
-// processor time the run used, most of what the call used: bounds that hold
-// however busy the machine is, unlike a ratio of wall times.
+// processor time the run used on its one thread, which is most of what the call
+// used: bounds that hold however busy the machine is, unlike a ratio of wall
+// times.
 TEST(BatchSpeedTest, StepsPerSecondAreTheStepsOverTheRunsOwnWallTime) {
   constexpr int kSteps = 300;
   const auto start = std::chrono::steady_clock::now();
@@ -238,7 +239,7 @@ TEST(BatchSpeedTest, StepsPerSecondAreTheStepsOverTheRunsOwnWallTime) {
   constexpr double kHalfMillisecond = 0.0005;
   ASSERT_GT(seconds, kHalfMillisecond) << result.Out;
   EXPECT_LE(seconds, call.count() + kHalfMillisecond) << result.Out;
-  EXPECT_GE(seconds + kHalfMillisecond, processor / 10) << result.Out;
+  EXPECT_GE(seconds + kHalfMillisecond, processor / 2) << result.Out;
   EXPECT_GE(reported, kSteps / (seconds + kHalfMillisecond) - 0.05) << result.Out;
   EXPECT_LE(reported, kSteps / (seconds - kHalfMillisecond) + 0.05) << result.Out;
 }
