@@ -21,7 +21,8 @@ TProgramRun RunProgram(const QStringList& args) {
   program.setProcessEnvironment(environment);
   program.start(QStringLiteral(TREVOLIN_PROGRAM), args);
   // A window that opens does not end by itself: the runs here must not open one.
-  if (!program.waitForFinished(30000)) {
+  // The deadline leaves room for a machine busy with other work and sanitizers.
+  if (!program.waitForFinished(120000)) {
     program.kill();
     program.waitForFinished();
     return {};
