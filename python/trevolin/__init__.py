@@ -41,8 +41,9 @@ def _run_planned(args, number):
 
 
 def _table(text):
-    # The extremes are extended numbers: kept as their exact text.
-    return pandas.read_csv(io.StringIO(text), dtype={"GlobalMin": str, "GlobalMax": str})
+    # Every double as written; the extremes, extended numbers, as their exact text.
+    return pandas.read_csv(io.StringIO(text), dtype={"GlobalMin": str, "GlobalMax": str},
+                           float_precision="round_trip")
 
 
 def sweep(plan, seeds=1, first_seed=1, client=None):
