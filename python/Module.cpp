@@ -2,13 +2,11 @@
 // runs and sweep runs for the Python side to gather into pandas tables. Options
 // are read by the tools' own table, so they take the same values and raise the
 // same messages.
-#include <pybind11/functional.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -149,15 +147,15 @@ template <class T>
 py::array CellView(const py::object& self, TCellField (TPythonWorld::*field)() const) {
   const TPythonWorld& world = self.cast<const TPythonWorld&>();
   const TCellField where = (world.*field)();
-  const std::int32_t rows = world.Stood().Rows;
-  const std::int32_t cols = world.Stood().Cols;
+  const std::int32_t rows = world.State().Rows;
+  const std::int32_t cols = world.State().Cols;
   return ReadOnly(py::array(py::dtype::of<T>(), {rows, cols},
                             {where.CellStride * cols, where.CellStride}, where.First, self));
 }
 
 py::array AgentsArray(TPythonWorld& world) {
   const auto lock = LockWorld(world);
-  const std::vector<TAgent>& agents = world.Stood().Agents;
+  const std::vector<TAgent>& agents = world.State().Agents;
   py::array_t<TAgentRow> rows(static_cast<py::ssize_t>(agents.size()));
   TAgentRow* row = rows.mutable_data();
   for (const TAgent& agent : agents) {
@@ -182,16 +180,9 @@ py::array PictureArray(TPythonWorld& world) {
   return ReadOnly(rgb);
 }
 
-std::string ExtremeText(const py::object& self, Extended TWorld::*extreme) {
-  TPythonWorld& world = self.cast<TPythonWorld&>();
+Extended Extreme(TPythonWorld& world, Extended TWorld::*extreme) {
   const auto lock = LockWorld(world);
-  return ExactText(world.Stood().*extreme);
-}
-
-double Extreme(const py::object& self, Extended TWorld::*extreme) {
-  TPythonWorld& world = self.cast<TPythonWorld&>();
-  const auto lock = LockWorld(world);
-  return static_cast<double>(world.Stood().*extreme);
+  return world.State().*extreme;
 }
 
 // --- Runs and sweeps. ---
@@ -343,17 +334,23 @@ the tool's message.)")
                              "The agents in their order, a read-only copy: grid_x, grid_y, "
                              "pixel_x, pixel_y, heading.")
       .def_property_readonly("step_count", &TPythonWorld::StepCount)
-      .def_property_readonly("cols", [](const TPythonWorld& world) { return world.Stood().Cols; })
-      .def_property_readonly("rows", [](const TPythonWorld& world) { return world.Stood().Rows; })
+      .def_property_readonly("cols", [](const TPythonWorld& world) { return world.State().Cols; })
+      .def_property_readonly("rows", [](const TPythonWorld& world) { return world.State().Rows; })
+      .def_property_readonly("global_min",
+                             [](TPythonWorld& world) {
+                               return static_cast<double>(Extreme(world, &TWorld::GlobalMin));
+                             })
+      .def_property_readonly("global_max",
+                             [](TPythonWorld& world) {
+                               return static_cast<double>(Extreme(world, &TWorld::GlobalMax));
+                             })
       .def_property_readonly(
-          "global_min", [](const py::object& self) { return Extreme(self, &TWorld::GlobalMin); })
+          "global_min_text",
+          [](TPythonWorld& world) { return ExactText(Extreme(world, &TWorld::GlobalMin)); },
+          "The last step's extended minimum exactly, as trevolin-batch's CSV writes it.")
       .def_property_readonly(
-          "global_max", [](const py::object& self) { return Extreme(self, &TWorld::GlobalMax); })
-      .def_property_readonly(
-          "global_min_text", [](const py::object& self) { return ExtremeText(self, &TWorld::GlobalMin); },
-          "The extended minimum exactly, as trevolin-batch's CSV writes it.")
-      .def_property_readonly(
-          "global_max_text", [](const py::object& self) { return ExtremeText(self, &TWorld::GlobalMax); });
+          "global_max_text",
+          [](TPythonWorld& world) { return ExactText(Extreme(world, &TWorld::GlobalMax)); });
 
   std::vector<std::string> measures;
   for (const auto& column : MeasureColumns()) measures.emplace_back(column.first);

@@ -67,7 +67,7 @@ class TPythonWorld {
   TCellField LevelField() const;
   TCellField VisitedField() const;
 
-  const TWorld& Stood() const { return World; }
+  const TWorld& State() const { return World; }
   // Held by a step and by whatever reads the world whole, so that these see no
   // step half done; the world's threads are the caller's to share.
   std::mutex& Lock() { return Stepping; }
