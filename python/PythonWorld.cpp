@@ -17,7 +17,7 @@ const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
 }  // namespace
 
 TPythonWorld::TPythonWorld(const TBatchOptions& options)
-    : Options(options), Random(options.Seed), Host(options.Parameters), World(Host, Random) {
+    : Random(options.Seed), Host(options.Parameters), World(Host, Random) {
   World.SetupWorld();
 }
 

@@ -1,6 +1,6 @@
 // The world as Python holds it: one world built from the tools' options, stepped
-// on request, and read as it stands. The arrays of its cells are views of the
-// world's own memory, made by the module from CellArray.
+// on request, and read as it stands. The module makes the arrays of its cells
+// as views of the world's own memory, from where each field lies.
 #pragma once
 
 #include <atomic>
@@ -68,15 +68,14 @@ class TPythonWorld {
   TCellField VisitedField() const;
 
   const TWorld& State() const { return World; }
-  // Held by a step and by whatever reads the world whole, so that these see no
-  // step half done; the world's threads are the caller's to share.
+  // The callers hold it while they step the world or read it whole, so that a
+  // reader in another thread never sees a step half done.
   std::mutex& Lock() { return Stepping; }
 
  private:
   template <class T>
   TCellField Field(const T TCell::*member) const;
 
-  TBatchOptions Options;
   TRandomGenerator Random;
   TBatchHost Host;
   TWorld World;
