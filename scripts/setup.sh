@@ -13,7 +13,7 @@ packages=(
   libhwy-dev qt6-charts-dev ffmpeg
   pybind11-dev python3-dev python3-numpy python3-pandas python3-distributed
   python3-pytest python3-nbclient python3-nbformat python3-ipykernel
-  python3-matplotlib python3-scipy
+  python3-matplotlib python3-scipy python3-pil
 )
 
 missing=()

@@ -43,6 +43,8 @@ class TWorldRun {
   // Closes the record and writes the final picture, which shows the world as the
   // run left it; raises EFileError.
   void Finish();
+  // The world as the run has left it so far, for what follows each step.
+  const TWorld& Stepped() const { return World; }
 
  private:
   // Whether step is pictured: only those steps are painted.
