@@ -15,6 +15,8 @@ namespace {
 // However slow the encoder, a frame or the end of a film that takes this long
 // means it hangs.
 constexpr int kEncoderPatienceMs = 120000;
+// An encoder that has stopped taking frames gets this long to end by itself.
+constexpr int kDyingPatienceMs = 5000;
 
 bool AsksForLossless(const std::string& path) {
   const std::string extension = std::filesystem::path(path).extension().string();
@@ -63,7 +65,7 @@ TFilmWriter::TFilmWriter(std::string path, std::int32_t width, std::int32_t heig
   Encoder->setProgram(QStringLiteral("ffmpeg"));
   Encoder->setArguments(EncoderArguments(Temporary, Width, Height, AsksForLossless(Target)));
   Encoder->setStandardOutputFile(QProcess::nullDevice());
-  Encoder->start(QIODevice::WriteOnly);
+  Encoder->start(QIODevice::ReadWrite);  // reads what ffmpeg says on its error stream
   if (!Encoder->waitForStarted(kEncoderPatienceMs)) {
     Fail(Encoder->error() == QProcess::FailedToStart ? "the program ffmpeg was not found"
                                                       : "ffmpeg did not start");
@@ -97,7 +99,13 @@ void TFilmWriter::Finish() {
   Temporary.clear();
 }
 
-std::string TFilmWriter::EncoderSays() const {
+std::string TFilmWriter::EncoderSays() {
+  // One that no longer takes frames is ending, and says why on the way out;
+  // one that is not ending is ended.
+  if (!Encoder->waitForFinished(kDyingPatienceMs)) {
+    Encoder->kill();
+    Encoder->waitForFinished(kEncoderPatienceMs);
+  }
   const QString said = QString::fromLocal8Bit(Encoder->readAllStandardError()).trimmed();
   if (said.isEmpty()) return {};
   return ": " + said.split(QLatin1Char('\n')).last().trimmed().toStdString();

@@ -46,8 +46,8 @@ class TFilmWriter {
 
  private:
   [[noreturn]] void Fail(const std::string& reason);
-  // What ffmpeg said last, for a message.
-  std::string EncoderSays() const;
+  // What ffmpeg said last, for a message, read once it has ended.
+  std::string EncoderSays();
   void Abandon();
 
   std::string Target;

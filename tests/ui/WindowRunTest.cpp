@@ -404,6 +404,9 @@ void TWindowRunTest::filmFailuresAreReported_data() {
                              << "the program ffmpeg was not found";
   QTest::newRow("a folder that is not there")
       << qgetenv("PATH") << "/no-such-folder/film.mkv" << "No such file or directory";
+  // An ffmpeg that dies after the first bytes of the first frame.
+  QTest::newRow("the encoder dies") << QByteArray(TREVOLIN_DYING_ENCODER_DIR) << "film.mp4"
+                                    << "ffmpeg stopped: the encoder broke down";
 }
 
 void TWindowRunTest::filmFailuresAreReported() {
@@ -418,10 +421,12 @@ void TWindowRunTest::filmFailuresAreReported() {
   f.Stop();
   f.FilmAnswer = {target, 1};
   f.Form.RecordFilmAction->trigger();
+  // At once, or with the first frame.
+  f.Step(2);
   QCOMPARE(f.Reports, QStringList{message + QLatin1Char('.')});
   QCOMPARE(f.Form.windowTitle(), QStringLiteral("Trevolin"));
-  f.Step(1);
-  QCOMPARE(f.Reports.size(), 1);
+  QCOMPARE(f.Form.RecordFilmAction->text(), QStringLiteral("Record film..."));
+  QCOMPARE(f.Form.World.StepCount, 2);
   std::string err;
   QCOMPARE(Batch({"--steps", "2", "--film", Std(target)}, &err), 1);
   QCOMPARE(QString::fromStdString(err), "trevolin-batch: " + message + "\n");
