@@ -37,7 +37,11 @@ void RunWindow(benchmark::State& state, const char* cellSize, bool measures = fa
       form.Edit_size->setText(cellSize);
       form.B_setupClick();
     }
-    if (measures) OpenMeasures(form);
+    if (measures) {
+      OpenMeasures(form);
+      // Its charts made and shown first: the run's steps are counted from here.
+      QCoreApplication::processEvents();
+    }
     const std::int32_t before = form.World.StepCount;
     QElapsedTimer clock;
     clock.start();

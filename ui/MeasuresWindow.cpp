@@ -121,67 +121,54 @@ void TMeasuresWindow::Export() {
 
 void TMeasuresWindow::Update() {
   const std::vector<TMeasures>& samples = Log.Samples();
-  if (Log.Run() != ShownRun || samples.size() < Shown) {
-    ShownRun = Log.Run();
-    Stride = 1;
-    Replot();
-    return;
-  }
-  if (samples.size() == Shown) return;
-  if (samples.size() / Stride > static_cast<std::size_t>(kMostPoints)) {
-    Stride *= 2;
-    Replot();
-    return;
-  }
-  for (std::size_t i = Shown; i < samples.size(); ++i) {
-    if (samples[i].Step % Stride == 0 || i + 1 == samples.size()) Append(samples[i]);
-  }
+  if (Log.Run() == ShownRun && samples.size() == Shown) return;
+  if (Log.Run() != ShownRun) StepRange = 0;
+  ShownRun = Log.Run();
   Shown = samples.size();
-  FitAxes();
-}
-
-void TMeasuresWindow::Replot() {
-  for (QLineSeries* line : {VisitedLine, ReuseLine, SpreadLine}) line->clear();
-  HighestSpread = 0.0;
-  LowestSpread = 0.0;
-  const std::vector<TMeasures>& samples = Log.Samples();
+  // Every stride-th step and the last one, stride a power of two so that the
+  // points shown stay the same from update to update.
+  std::size_t stride = 1;
+  while (samples.size() / stride > static_cast<std::size_t>(kMostPoints)) stride *= 2;
+  QList<QPointF> visited;
+  QList<QPointF> reuse;
+  QList<QPointF> spread;
+  double lowest = 0.0;
+  double highest = 0.0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i].Step % Stride == 0 || i + 1 == samples.size()) Append(samples[i]);
-  }
-  Shown = samples.size();
-  FitAxes();
-}
-
-void TMeasuresWindow::Append(const TMeasures& m) {
-  // A line reaches the last sample of each update, thinned out or not; the next
-  // update replaces that end.
-  for (QLineSeries* line : {VisitedLine, ReuseLine, SpreadLine}) {
-    const int count = line->count();
-    if (count > 0 && static_cast<std::int64_t>(line->at(count - 1).x()) %
-                             static_cast<std::int64_t>(Stride) !=
-                         0) {
-      line->remove(count - 1);
+    const TMeasures& m = samples[i];
+    if (static_cast<std::size_t>(m.Step) % stride != 0 && i + 1 != samples.size()) continue;
+    visited.append(QPointF(m.Step, m.VisitedFraction));
+    if (const std::optional<double> share = m.RunReuseShare()) reuse.append(QPointF(m.Step, *share));
+    // A logarithmic axis shows only positive spreads; a completed step holds
+    // only finite numbers.
+    const double s = static_cast<double>(m.FieldSpread());
+    if (s > 0.0) {
+      spread.append(QPointF(m.Step, s));
+      lowest = lowest == 0.0 ? s : std::min(lowest, s);
+      highest = std::max(highest, s);
     }
   }
-  VisitedLine->append(m.Step, m.VisitedFraction);
-  if (const std::optional<double> share = m.RunReuseShare()) ReuseLine->append(m.Step, *share);
-  // A logarithmic axis shows only positive spreads; a step never makes another
-  // kind of number than a finite one.
-  const double spread = static_cast<double>(m.FieldSpread());
-  if (spread > 0.0 && std::isfinite(spread)) {
-    SpreadLine->append(m.Step, spread);
-    HighestSpread = std::max(HighestSpread, spread);
-    LowestSpread = LowestSpread == 0.0 ? spread : std::min(LowestSpread, spread);
-  }
+  // Each line replaced at once: one redraw, however many steps came.
+  VisitedLine->replace(visited);
+  ReuseLine->replace(reuse);
+  SpreadLine->replace(spread);
+  FitAxes(samples.empty() ? 0 : samples.back().Step, lowest, highest);
 }
 
-void TMeasuresWindow::FitAxes() {
-  const double lastStep = Log.Samples().empty() ? 1.0 : std::max(1, Log.Samples().back().Step);
-  for (QLineSeries* line : {VisitedLine, ReuseLine, SpreadLine}) {
-    StepAxis(line)->setRange(0.0, lastStep);
+void TMeasuresWindow::FitAxes(std::int32_t lastStep, double lowestSpread, double highestSpread) {
+  // The axes change only now and then, as their labels cost a new layout.
+  if (StepRange == 0 || lastStep > StepRange) {
+    StepRange = 100;
+    while (StepRange < lastStep) StepRange *= 2;
+    for (QLineSeries* line : {VisitedLine, ReuseLine, SpreadLine}) {
+      StepAxis(line)->setRange(0.0, StepRange);
+    }
   }
-  if (HighestSpread > 0.0) {
-    SpreadLine->attachedAxes().back()->setRange(LowestSpread / 2, HighestSpread * 2);
+  if (highestSpread <= 0.0) return;
+  QAbstractAxis* axis = SpreadLine->attachedAxes().back();
+  auto* logAxis = static_cast<QLogValueAxis*>(axis);
+  if (lowestSpread < logAxis->min() || highestSpread > logAxis->max()) {
+    logAxis->setRange(lowestSpread / 10, highestSpread * 1000);
   }
 }
 

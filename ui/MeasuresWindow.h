@@ -52,9 +52,9 @@ class TMeasuresWindow : public QWidget {
 
  public:
   // At most this many updates a second, so that following the run costs the run little.
-  static constexpr int kUpdatesPerSecond = 4;
+  static constexpr int kUpdatesPerSecond = 2;
   // A chart thins its points out beyond this many.
-  static constexpr int kMostPoints = 2000;
+  static constexpr int kMostPoints = 1000;
 
   TMeasuresWindow(const TMeasureLog& log, TExportReport report, QWidget* parent);
 
@@ -75,20 +75,16 @@ class TMeasuresWindow : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  // Shows the samples of every Stride-th step, and the last one.
-  void Replot();
-  void Append(const TMeasures& measures);
-  void FitAxes();
+  // Widens the axes when the lines outgrow them.
+  void FitAxes(std::int32_t lastStep, double lowestSpread, double highestSpread);
 
   const TMeasureLog& Log;
   TExportReport Report;
   TExportQuestion ExportQuestion;
   QTimer Updates;
   std::int64_t ShownRun = -1;
-  std::size_t Shown = 0;  // samples of the log looked at
-  std::size_t Stride = 1;
-  double HighestSpread = 0.0;
-  double LowestSpread = 0.0;
+  std::size_t Shown = 0;       // samples of the log shown
+  std::int32_t StepRange = 0;  // the step axis's end; 0 before the run's first update
 };
 
 }  // namespace trevolin
