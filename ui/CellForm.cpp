@@ -213,9 +213,13 @@ TForm1::TForm1(std::optional<std::uint64_t> seed)
 }
 
 TForm1::~TForm1() {
-  // A film still being recorded is finished, as a stop would finish it; its
-  // error can no longer be shown.
-  if (Film) Attempt([this] { Film->Finish(); });
+  // A window closed by the user has finished its film already (closeEvent); one
+  // destroyed without closing finishes it here, where no box can show an error.
+  if (Film) {
+    if (const std::optional<QString> error = Attempt([this] { Film->Finish(); })) {
+      qWarning("%s", qPrintable(*error));
+    }
+  }
   ShowBusy(false);
   delete MeasuresView;  // before the log it shows
   FormDestroy();
@@ -224,6 +228,12 @@ TForm1::~TForm1() {
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FitOuterSize();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The film is finished while its errors can still be shown.
+  if (Film) StopFilm();
+  QWidget::closeEvent(event);
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {

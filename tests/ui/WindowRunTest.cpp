@@ -394,6 +394,13 @@ void TWindowRunTest::windowFilmHoldsThePanel() {
   };
   QCOMPARE(frames.front(), picture(4));
   QCOMPARE(frames.back(), picture(8));
+  // Closing the window finishes the film under way.
+  f.FilmAnswer = {folder.filePath(QStringLiteral("closed.mkv")), 1};
+  f.Form.RecordFilmAction->trigger();
+  f.Step(2);
+  f.Form.close();
+  QCOMPARE(FilmFrames(f.FilmAnswer.Path, QSize(404, 404)).size(), 2);
+  QVERIFY(f.Reports.isEmpty());
 }
 
 void TWindowRunTest::filmFailuresAreReported_data() {
