@@ -11,13 +11,35 @@ namespace {
 const QString kSeedName = QStringLiteral("seed");
 const QString kHelpAllName = QStringLiteral("help-all");
 
-// Qt's own options of a widget program, which QApplication reads: with a value,
-// and switches.
-const char* const kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                       "qwindowgeometry", "qwindowicon", "qwindowtitle",
-                                       "geometry", "title", "icon", "display", "name", "style",
-                                       "stylesheet", "session"};
-const char* const kQtSwitches[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+// Qt's own options of a widget program, which QApplication reads.
+struct TQtOption {
+  const char* Name;
+  const char* Value;  // nullptr for a switch
+  const char* Help;
+};
+
+const TQtOption kQtOptions[] = {
+    {"platform", "name", "the platform plugin: xcb, wayland, offscreen, ..."},
+    {"platformpluginpath", "path", "where the platform plugins are"},
+    {"platformtheme", "name", "the platform theme"},
+    {"plugin", "plugin", "loads an input plugin"},
+    {"qwindowgeometry", "geometry", "the main window's geometry, WxH+X+Y"},
+    {"qwindowicon", "icon", "the main window's icon"},
+    {"qwindowtitle", "title", "the main window's title"},
+    {"geometry", "geometry", "as -qwindowgeometry, under X11"},
+    {"title", "title", "as -qwindowtitle, under X11"},
+    {"icon", "icon", "as -qwindowicon, under X11"},
+    {"display", "display", "the X11 display to use"},
+    {"name", "name", "the application's name under X11"},
+    {"style", "style", "the widget style: fusion, windows, ..."},
+    {"stylesheet", "file", "a style sheet for the widgets"},
+    {"session", "session", "restores a session"},
+    {"reverse", nullptr, "lays the widgets out right to left"},
+    {"widgetcount", nullptr, "prints the number of widgets left at the end"},
+    {"nograb", nullptr, "never grabs the mouse or the keyboard"},
+    {"dograb", nullptr, "grabs them even under a debugger"},
+    {"sync", nullptr, "runs X11 synchronously, for debugging"},
+};
 
 // The parser with the program's options and, hidden, Qt's; false from Parse
 // when args hold an option it does not know or an option without its value.
@@ -35,17 +57,11 @@ class TParser {
                        "that a run repeats: after K steps the world is the one "
                        "trevolin-batch --seed N --steps K makes."),
         QStringLiteral("N")));
-    for (const char* name : kQtValueOptions) {
-      QtOptions.addOption(QCommandLineOption(QString::fromLatin1(name),
-                                             QStringLiteral("Qt's -%1").arg(QLatin1String(name)),
-                                             QStringLiteral("value")));
-      Parser.addOption(Hidden(QCommandLineOption(QString::fromLatin1(name), QString(),
-                                                 QStringLiteral("value"))));
-    }
-    for (const char* name : kQtSwitches) {
-      QtOptions.addOption(QCommandLineOption(QString::fromLatin1(name),
-                                             QStringLiteral("Qt's -%1").arg(QLatin1String(name))));
-      Parser.addOption(Hidden(QCommandLineOption(QString::fromLatin1(name))));
+    for (const TQtOption& qt : kQtOptions) {
+      const QString value = qt.Value == nullptr ? QString() : QString::fromLatin1(qt.Value);
+      QtOptions.addOption(
+          QCommandLineOption(QString::fromLatin1(qt.Name), QString::fromLatin1(qt.Help), value));
+      Parser.addOption(Hidden(QCommandLineOption(QString::fromLatin1(qt.Name), QString(), value)));
     }
   }
 
@@ -54,8 +70,9 @@ class TParser {
   // Qt's options, listed as the help lists options.
   QString QtOptionsText() {
     QString text = QtOptions.helpText();
-    text = text.mid(text.indexOf(QStringLiteral("Options:")));
-    return QStringLiteral("\nQt's ") + text.replace(QStringLiteral("  --"), QStringLiteral("  -"));
+    text = text.mid(text.indexOf(QLatin1Char('\n'), text.indexOf(QStringLiteral("Options:"))));
+    return QStringLiteral("\nQt's own options:") +
+           text.replace(QStringLiteral("  --"), QStringLiteral("  -"));
   }
 
   QCommandLineParser Parser;

@@ -118,7 +118,7 @@ void TCommandLineTest::informationOptions_data() {
   QTest::newRow("-h") << QStringList{"-h"} << "Usage: " << "--version";
   QTest::newRow("--version") << QStringList{"--version"} << "trevolin " << "trevolin ";
   QTest::newRow("-v") << QStringList{"-v"} << "trevolin " << "trevolin ";
-  QTest::newRow("--help-all") << QStringList{"--help-all"} << "Usage: " << "-platform <value>";
+  QTest::newRow("--help-all") << QStringList{"--help-all"} << "Usage: " << "-platform <name>";
   // Qt's own options around them change nothing.
   QTest::newRow("with -platform and -style")
       << QStringList{"-platform", "offscreen", "-style", "fusion", "--help"} << "Usage: "
