@@ -127,6 +127,7 @@ class TWindowRunTest : public QObject {
   void measuresFollowTheRunAndExportTheBatchCsv();
   void batchFilmHoldsThePictures_data();
   void batchFilmHoldsThePictures();
+  void mp4FilmPlaysEverywhere();
   void windowFilmHoldsThePanel();
   void filmFailuresAreReported_data();
   void filmFailuresAreReported();
@@ -368,6 +369,24 @@ void TWindowRunTest::batchFilmHoldsThePictures() {
   QCOMPARE(frames.front(), picture(every));
   QCOMPARE(frames.back(), picture(steps / every * every));
   QVERIFY(!QFile::exists(film + QStringLiteral(".part")));
+}
+
+void TWindowRunTest::mp4FilmPlaysEverywhere() {
+  QTemporaryDir folder;
+  const QString film = folder.filePath(QStringLiteral("film.mp4"));
+  QCOMPARE(Batch({"--seed", "2", "--size", "61x41", "--steps", "5", "--film", Std(film)}), 0);
+  QProcess ffprobe;
+  ffprobe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                 "stream=codec_name,pix_fmt,width,height,nb_read_frames", "-of",
+                 "default=noprint_wrappers=1", film});
+  QVERIFY(ffprobe.waitForFinished(120000));
+  QStringList facts = QString::fromLocal8Bit(ffprobe.readAllStandardOutput())
+                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  facts.sort();
+  // H.264 in yuv420p takes even sides: the odd ones get a pixel more.
+  QCOMPARE(facts, QStringList({"codec_name=h264", "height=42", "nb_read_frames=5",
+                               "pix_fmt=yuv420p", "width=62"}));
 }
 
 void TWindowRunTest::windowFilmHoldsThePanel() {
