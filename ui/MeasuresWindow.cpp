@@ -1,7 +1,6 @@
 #include "MeasuresWindow.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 #include <QChart>
