@@ -530,7 +530,7 @@ void TCellFormTest::cellSizeIsClampedWhileTyping_data() {
   QTest::newRow("100 gives 10") << "100" << "10" << QStringList();
   QTest::newRow("0 gives 1") << "0" << "1" << QStringList();
   QTest::newRow("lone minus") << "-" << "-" << QStringList{notInteger};
-  QTest::newRow("-3 gives 1") << "-3" << "1" << QStringList{notInteger};
+  QTest::newRow("-3 gives 1") << "-3" << "1" << QStringList();
   QTest::newRow("empty") << "\b" << ""
                          << QStringList{Message("'' is not a valid integer value")};
 }
@@ -543,6 +543,10 @@ void TCellFormTest::cellSizeIsClampedWhileTyping() {
   f.StopTimer();
   f.Type(f.Form.Edit_size, keys);
   QCOMPARE(f.Form.Edit_size->text(), text);
+  // A text that does not convert is reported once the keys rest.
+  QVERIFY(f.Form.AwaitsTypingPause());
+  QCOMPARE(f.Reports, QStringList());
+  QTRY_VERIFY_WITH_TIMEOUT(!f.Form.AwaitsTypingPause(), 10000);
   QCOMPARE(f.Reports, reports);
   // The world takes the cell size only at the next setup.
   QCOMPARE(f.Form.World.CellSize, 4);

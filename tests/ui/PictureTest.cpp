@@ -203,7 +203,8 @@ void TPictureTest::panelOffersTheCommands() {
   QCOMPARE(f.Form.ZeichenPanel->contextMenuPolicy(), Qt::ActionsContextMenu);
   QStringList texts;
   for (const QAction* action : f.Form.ZeichenPanel->actions()) texts << action->text();
-  QCOMPARE(texts, QStringList({"Save picture...", "Copy picture"}));
+  QCOMPARE(texts, QStringList({"Save picture...", "Copy picture", "Copy command line",
+                                "Record film...", "Measures"}));
 }
 
 void TPictureTest::controlSSaves() {
@@ -215,6 +216,10 @@ void TPictureTest::controlSSaves() {
   f.Form.E_noise->setFocus();
   QTest::keyClick(f.Form.E_noise, Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(f.Suggested, QStringList{QStringLiteral("trevolin-step-0.png")});
+  QCOMPARE(f.Form.E_noise->text(), QStringLiteral("4"));
+  // Ctrl+M opens the measures.
+  QTest::keyClick(f.Form.E_noise, Qt::Key_M, Qt::ControlModifier);
+  QVERIFY(f.Form.Measures() != nullptr && f.Form.Measures()->isVisible());
   QCOMPARE(f.Form.E_noise->text(), QStringLiteral("4"));
 }
 

@@ -13,7 +13,6 @@ namespace trevolin {
 
 namespace {
 
-constexpr std::int32_t kMaxAgents = 100000;
 constexpr std::int32_t kMinSide = 10;  // one cell of the largest size
 constexpr std::int32_t kMaxSide = 4096;
 constexpr std::int32_t kMaxScale = 16;
@@ -81,7 +80,11 @@ std::vector<TBatchOption> OutputOptions() {
        }},
       {"--frames", "DIR", "a picture DIR/frame-000001.png, -000002.png, ... every --every steps",
        [](TBatchOptions& o, const std::string& v) { o.FramesDir = FileName("--frames", v); }},
-      {"--every", "K", "steps between two frames (1)",
+      {"--film", "FILE",
+       "a film of the pictures every --every steps, by ffmpeg: MP4\n"
+       "(H.264, yuv420p) or, for FILE.mkv, lossless FFV1",
+       [](TBatchOptions& o, const std::string& v) { o.FilmFile = FileName("--film", v); }},
+      {"--every", "K", "steps between two frames of --frames and --film (1)",
        [](TBatchOptions& o, const std::string& v) {
          o.Every = WholeNumber("--every", v, 1, INT32_MAX);
        }},
@@ -105,7 +108,9 @@ void CheckCompanions(const TBatchOptions& options, const std::vector<std::string
   const auto was = [&given](const char* name) {
     return std::find(given.begin(), given.end(), name) != given.end();
   };
-  if (was("--every") && options.FramesDir.empty()) throw EBadOption("--every needs --frames");
+  if (was("--every") && options.FramesDir.empty() && options.FilmFile.empty()) {
+    throw EBadOption("--every needs --frames or --film");
+  }
   if (was("--scale") && options.PngFile.empty() && options.FramesDir.empty()) {
     throw EBadOption("--scale needs --png or --frames");
   }
@@ -231,8 +236,11 @@ std::string HelpText() {
       "last one; a second Ctrl-C ends the program at once. Every picture is written\n"
       "under a temporary name and renamed into place, so it is whole or absent.\n"
       "Only the steps whose picture is written are painted, the last one for --png\n"
-      "and the frame steps for --frames; after a step that fails, or a signal, the\n"
-      "--png picture shows the world as it then stands.\n";
+      "and the frame steps for --frames and --film; after a signal the --png picture\n"
+      "shows the world as it then stands, and after a step that fails it is what the\n"
+      "window shows after that step (the run is made again for it, its last two\n"
+      "steps painted). A film is written under a temporary name and renamed into\n"
+      "place when ffmpeg has finished it, at 25 frames a second.\n";
   return text;
 }
 

@@ -27,6 +27,7 @@ const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
 TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
                      TPlacement recordPlacement, TPlacement picturePlacement)
     : Options(options),
+      Seed(seed),
       RecordPlacement(recordPlacement),
       Random(seed),
       Host(options.Parameters),
@@ -41,6 +42,14 @@ void TWorldRun::OpenRecord() {
 
 TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
   TRunOutcome outcome;
+  if (!Options.FilmFile.empty()) {
+    try {
+      Film = std::make_unique<TFilmWriter>(Options.FilmFile, Options.Parameters.Width,
+                                           Options.Parameters.Height);
+    } catch (const EFilmError& e) {
+      throw EFileError(e.what());
+    }
+  }
   try {
     if (InterruptSignal() == 0) World.SetupWorld();
     while (World.StepCount < Options.Steps && InterruptSignal() == 0) {
@@ -55,13 +64,28 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
     outcome.Interrupted = World.StepCount < Options.Steps;
   } catch (const ESimError& e) {
     outcome.Failure = e.what();
+    Failed = true;
   }
   return outcome;
 }
 
 void TWorldRun::Finish() {
   if (Csv) Csv->Close();
+  if (Film) {
+    try {
+      Film->Finish();
+    } catch (const EFilmError& e) {
+      throw EFileError(e.what());
+    }
+  }
   if (Options.PngFile.empty() || !World.Exists()) return;
+  const std::int32_t failed = World.StepCount + 1;
+  // Painted itself, on the painted picture of the step before, the failed step
+  // shows already what the window shows.
+  if (Failed && !(PicturesStep(failed) && (failed == 1 || PicturesStep(failed - 1)))) {
+    WriteFailedStepPicture();
+    return;
+  }
   // A run that ended early, by a failure or a signal, may have left its last step
   // unpainted: the world paints itself as it stands.
   if (!World.Painting) World.PaintWorld();
@@ -70,14 +94,41 @@ void TWorldRun::Finish() {
 
 bool TWorldRun::PicturesStep(std::int32_t step) const {
   const bool last = step == Options.Steps && !Options.PngFile.empty();
-  return last || (!Options.FramesDir.empty() && step % Options.Every == 0);
+  const bool framed = !Options.FramesDir.empty() || !Options.FilmFile.empty();
+  return last || (framed && step % Options.Every == 0);
 }
 
 void TWorldRun::RecordStep(const TStepNumbers& numbers) {
   if (Csv) Csv->AddStep(numbers);
-  if (!Options.FramesDir.empty() && World.StepCount % Options.Every == 0) {
+  if (World.StepCount % Options.Every != 0) return;
+  if (!Options.FramesDir.empty()) {
     WritePicture(FramePath(Options.FramesDir, World.StepCount / Options.Every));
   }
+  if (Film) {
+    ComposeLayers(Raster(World.CellLayer), Raster(World.AgentLayer), Composed);
+    try {
+      Film->AddFrame(Composed);
+    } catch (const EFilmError& e) {
+      throw EFileError(e.what());
+    }
+  }
+}
+
+void TWorldRun::WriteFailedStepPicture() {
+  const std::int32_t failed = World.StepCount + 1;
+  TRandomGenerator random(Seed);
+  TWorld again(Host, random);
+  again.Threads = World.Threads;
+  again.SetupWorld();
+  try {
+    while (again.StepCount < failed) {
+      again.Painting = again.StepCount + 1 >= failed - 1;
+      again.SimStep();
+    }
+  } catch (const ESimError&) {
+    // The same fault at the same place: the run is made again exactly.
+  }
+  Png.Write(Options.PngFile, Raster(again.CellLayer), Raster(again.AgentLayer));
 }
 
 void TWorldRun::WritePicture(const std::string& path) {

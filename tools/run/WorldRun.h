@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "BatchHost.h"
 #include "BatchOptions.h"
 #include "CsvRecord.h"
+#include "FilmWriter.h"
 #include "PngWriter.h"
 #include "RandomGenerator.h"
 #include "World.h"
@@ -37,11 +40,11 @@ class TWorldRun {
   // Creates the per-step record, if the options ask for one; raises EFileError.
   void OpenRecord();
   // Steps from the setup to the last step, a failed step or an interrupt, with
-  // every completed step's record and frame; afterStep(step) follows each.
-  // Raises EFileError.
+  // every completed step's record, frame and film frame; afterStep(step) follows
+  // each. Raises EFileError, for the film too.
   TRunOutcome Run(const std::function<void(std::int32_t)>& afterStep);
-  // Closes the record and writes the final picture, which shows the world as the
-  // run left it; raises EFileError.
+  // Closes the record, finishes the film and writes the final picture, which
+  // shows the world as the run left it; raises EFileError.
   void Finish();
   // The world as the run has left it so far, for what follows each step.
   const TWorld& Stepped() const { return World; }
@@ -51,14 +54,23 @@ class TWorldRun {
   bool PicturesStep(std::int32_t step) const;
   void RecordStep(const TStepNumbers& numbers);
   void WritePicture(const std::string& path);
+  // The picture the window shows after the failed step: the run made again from
+  // its seed with its last two steps painted, so that the failing step paints
+  // what it paints (the cells levelled before the fault, the agent layer as far
+  // as it got) over the picture of the step before.
+  void WriteFailedStepPicture();
 
   const TBatchOptions& Options;
+  std::uint64_t Seed;
   TPlacement RecordPlacement;
   TRandomGenerator Random;
   TBatchHost Host;
   TWorld World;
   TPngWriter Png;
   std::optional<TCsvRecord> Csv;
+  std::unique_ptr<TFilmWriter> Film;
+  std::vector<std::uint32_t> Composed;  // a film frame, reused
+  bool Failed = false;                  // a step failed
 };
 
 }  // namespace trevolin
