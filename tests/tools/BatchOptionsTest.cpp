@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--png", "a.png", "--scale", "0"}, "--scale: 0 is not in 1..16"},
         {{"--png", "a.png", "--scale", "17"}, "--scale: 17 is not in 1..16"},
         {{"--frames", "film", "--every", "0"}, "--every: 0 is not in 1..2147483647"},
-        {{"--every", "5"}, "--every needs --frames"},
+        {{"--every", "5"}, "--every needs --frames or --series"},
         {{"--scale", "2"}, "--scale needs --png or --frames"},
         {{"--png", ""}, "--png needs a name"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},

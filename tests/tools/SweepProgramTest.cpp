@@ -125,7 +125,8 @@ TEST_F(SweepProgramTest, ThreeShardsThroughGnuParallelMergeIntoTheSweepOfOnePiec
   ASSERT_EQ(merged.Status, 0) << merged.Err;
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("whole")})).Status, 0);
   const auto whole = FolderFiles(In("whole"), {"timings.csv"});
-  EXPECT_EQ(whole.size(), 1u + 2 + 2 + 12 + 12);
+  // baseline.csv beside the tables: the plan holds random and steering modes.
+  EXPECT_EQ(whole.size(), 1u + 3 + 2 + 12 + 12);
   EXPECT_EQ(FolderFiles(In("merged"), {"timings.csv"}), whole);
   EXPECT_EQ(Lines(ReadFile(In("merged/timings.csv"))).size(), 13u);
   // Each shard ran its own runs only.

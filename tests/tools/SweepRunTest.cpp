@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <filesystem>
@@ -38,6 +39,12 @@ std::vector<std::string> Fields(const std::string& line) {
     }
   }
   return fields;
+}
+
+std::string TenDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
 }
 
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
@@ -145,8 +152,9 @@ TEST_F(SweepRunTest, TheSummaryGivesMeanSpreadAndRangeOverTheSeeds) {
   const std::vector<std::string> summary = Fields(Lines(ReadFile(In("sweep/summary.csv")))[1]);
   EXPECT_EQ(summary[10], "3");
   EXPECT_EQ(summary[11], "3");
-  EXPECT_DOUBLE_EQ(std::stod(summary[12]), mean);
-  EXPECT_DOUBLE_EQ(std::stod(summary[13]), std::sqrt(squares / 2));
+  // The statistics with 10 significant digits, the runs' own values exactly.
+  EXPECT_EQ(summary[12], TenDigits(mean));
+  EXPECT_EQ(summary[13], TenDigits(std::sqrt(squares / 2)));
   EXPECT_EQ(std::stod(summary[14]), *std::min_element(visited.begin(), visited.end()));
   EXPECT_EQ(std::stod(summary[15]), *std::max_element(visited.begin(), visited.end()));
 }

@@ -1,8 +1,10 @@
 // The pictures of a sweep: the contact sheet with one thumbnail per combination of
-// the varied parameters, and the heat map of two measures over the first two. They
-// only read the runs' pictures; writing the images is the caller's.
+// the varied parameters, the heat map of two measures over the first two, and the
+// curves of the measures over the steps. They only read the runs' pictures;
+// writing the images is the caller's.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -56,6 +58,30 @@ QImage MakeContactSheet(const TSheetPlan& plan, std::int32_t thumbEdge);
 QImage MakeHeatMap(const TSweepAxis& x, const TSweepAxis& y,
                    const std::vector<std::optional<double>>& meanVisitedFraction,
                    const std::vector<std::optional<double>>& meanReuseShare);
+
+// One point of a curve: the mean of a measure over the seeds at a step, and its
+// 95 % interval where there is one.
+struct TCurvePoint {
+  std::int32_t Step = 0;
+  double Mean = 0.0;
+  std::optional<double> Low;
+  std::optional<double> High;
+};
+
+// A measure over the steps: by combination index (as on the sheet), its points in
+// step order.
+struct TCurveMeasure {
+  std::string Title;
+  std::string Unit;
+  bool Share = false;  // drawn on 0..1; otherwise from 0 to the largest value
+  std::vector<std::vector<TCurvePoint>> Curves;
+};
+
+// The curves: a row of line charts per measure, one chart per value of Axes[1],
+// in it a line per value of Axes[0] in its colour (named by the legend) with its
+// interval as a band; every further axis gives one block of rows per combination
+// of its values, each under a heading naming those values.
+QImage MakeCurves(const std::vector<TSweepAxis>& axes, const std::vector<TCurveMeasure>& measures);
 
 // Where the contact sheet puts everything, and its painting.
 class TContactSheet {
@@ -153,6 +179,56 @@ class THeatMap {
   std::int32_t ScaleLeft = 0;
   std::int32_t ScaleHeight = 0;
   std::int32_t PanelWidth = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+
+// Where the curves put everything, and their painting.
+class TCurves {
+ public:
+  // Raises std::invalid_argument for an axis without values, a measure without one
+  // curve per combination or a value that is not finite.
+  TCurves(std::vector<TSweepAxis> axes, std::vector<TCurveMeasure> measures);
+
+  QSize Size() const { return {Width, Height}; }
+  // The line sample beside value i of Axes[0] in the legend.
+  QRect LegendSwatch(std::size_t value) const;
+  // The chart in which combination's curve of measure is drawn.
+  QRect PlotRect(std::size_t measure, std::size_t combination) const;
+  // Where a point of measure at step with value lies in that chart.
+  QPoint At(std::size_t measure, std::size_t combination, std::int32_t step, double value) const;
+  // The colour of combination's line.
+  QColor LineColour(std::size_t combination) const;
+  QImage Paint() const;
+
+ private:
+  struct TScale {
+    double High = 1.0;  // from 0
+    std::vector<double> Ticks;
+  };
+  std::size_t Colours() const;
+  std::size_t Panels() const;
+  // Above a chart, naming its value of Axes[1]; none with fewer axes.
+  std::int32_t Caption() const;
+  std::string Heading(std::size_t block) const;
+  void PaintLegend(QPainter& painter) const;
+  void PaintChart(QPainter& painter, std::size_t measure, std::size_t block,
+                  std::size_t panel) const;
+  void PaintCurve(QPainter& painter, std::size_t measure, std::size_t combination) const;
+
+  std::vector<TSweepAxis> Axes;
+  std::vector<TCurveMeasure> Measures;
+  std::vector<TScale> Scales;  // by measure
+  TScale StepScale;
+  std::size_t Blocks = 1;
+  std::int32_t LineHeight = 0;
+  std::int32_t LegendHeight = 0;
+  std::int32_t HeadingHeight = 0;  // of a block; none without further axes
+  std::int32_t RowTitleHeight = 0;
+  std::int32_t ChartLeft = 0;  // of the chart's plot, in its cell
+  std::int32_t CellWidth = 0;
+  std::int32_t CellHeight = 0;
+  std::int32_t BlockHeight = 0;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
 };

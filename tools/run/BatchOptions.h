@@ -20,8 +20,9 @@ struct TBatchOptions {
   std::string PngFile;                // empty: no picture
   std::int32_t Scale = 1;             // enlargement of every picture written
   std::string FramesDir;              // empty: no frames
-  std::int32_t Every = 1;             // steps between two frames
+  std::int32_t Every = 1;             // steps between two frames, and two samples
   std::string CsvFile;                // empty: no record
+  std::string SeriesFile;             // empty: no series
   bool Help = false;
 };
 

@@ -36,8 +36,17 @@ TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
 void TWorldRun::UseOneThread() { World.Threads = 1; }
 
 void TWorldRun::OpenRecord() {
-  if (!Options.CsvFile.empty()) Csv.emplace(Options.CsvFile, RecordPlacement);
+  if (!Options.CsvFile.empty()) Csv.emplace(Options.CsvFile, RecordPlacement, kStepHeader);
 }
+
+void TWorldRun::OpenSeries() {
+  if (!Options.SeriesFile.empty()) {
+    Series.emplace(Options.SeriesFile, RecordPlacement, kSampleHeader);
+    SampleTo([this](const TMeasures& sample) { Series->Add(SampleRow(sample)); });
+  }
+}
+
+void TWorldRun::SampleTo(TSampleSink sink) { Sinks.push_back(std::move(sink)); }
 
 TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
   TRunOutcome outcome;
@@ -46,9 +55,9 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
     while (World.StepCount < Options.Steps && InterruptSignal() == 0) {
       World.Painting = PicturesStep(World.StepCount + 1);
       World.SimStep();
-      outcome.Last = StepNumbers(World);
-      outcome.RandomTurns += outcome.Last.Moves.RandomTurns;
-      outcome.OntoVisited += outcome.Last.Moves.OntoVisited;
+      StepMeasures.CountStep(World);
+      SeriesMeasures.CountStep(World);
+      outcome.Last = StepMeasures.Sample(World);
       RecordStep(outcome.Last);
       afterStep(World.StepCount);
     }
@@ -56,11 +65,17 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
   } catch (const ESimError& e) {
     outcome.Failure = e.what();
   }
+  // A run that stopped early ends its series with its last completed step, from
+  // the measures taken before the step that failed could change the world.
+  if (outcome.Last.Step > 0 && !SamplesStep(outcome.Last.Step)) {
+    AddSample(SeriesMeasures.Sample(outcome.Last));
+  }
   return outcome;
 }
 
 void TWorldRun::Finish() {
   if (Csv) Csv->Close();
+  if (Series) Series->Close();
   if (Options.PngFile.empty() || !World.Exists()) return;
   // A run that ended early, by a failure or a signal, may have left its last step
   // unpainted: the world paints itself as it stands.
@@ -73,11 +88,21 @@ bool TWorldRun::PicturesStep(std::int32_t step) const {
   return last || (!Options.FramesDir.empty() && step % Options.Every == 0);
 }
 
-void TWorldRun::RecordStep(const TStepNumbers& numbers) {
-  if (Csv) Csv->AddStep(numbers);
+// Every Every-th step and the last one.
+bool TWorldRun::SamplesStep(std::int32_t step) const {
+  return step % Options.Every == 0 || step == Options.Steps;
+}
+
+void TWorldRun::RecordStep(const TMeasures& afterStep) {
+  if (Csv) Csv->Add(StepRow(afterStep));
+  if (SamplesStep(afterStep.Step)) AddSample(SeriesMeasures.Sample(afterStep));
   if (!Options.FramesDir.empty() && World.StepCount % Options.Every == 0) {
     WritePicture(FramePath(Options.FramesDir, World.StepCount / Options.Every));
   }
+}
+
+void TWorldRun::AddSample(const TMeasures& sample) {
+  for (const TSampleSink& sink : Sinks) sink(sample);
 }
 
 void TWorldRun::WritePicture(const std::string& path) {

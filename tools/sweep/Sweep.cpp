@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Baseline.h"
 #include "FileError.h"
 #include "Interrupt.h"
 #include "OutputFile.h"
@@ -21,6 +22,7 @@
 #include "SweepPictures.h"
 #include "SweepPlan.h"
 #include "SweepRecords.h"
+#include "SweepSeries.h"
 #include "WorldRun.h"
 
 namespace trevolin {
@@ -163,6 +165,10 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
   WriteWholeFile((folder / "runs.csv").string(), RunsCsv(records), TPlacement::Durable);
   WriteWholeFile((folder / "summary.csv").string(), SummaryCsv(plan, records), TPlacement::Durable);
   WriteWholeFile((folder / "timings.csv").string(), TimingsCsv(records), TPlacement::Durable);
+  if (const std::optional<std::string> baseline = BaselineCsv(plan, records)) {
+    WriteWholeFile((folder / "baseline.csv").string(), *baseline, TPlacement::Durable);
+  }
+  if (plan.Every() > 0) WriteSeriesFiles(dir, plan, records);
   WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
            TPlacement::Durable);
   if (plan.Varied().size() >= 2) WriteHeatMap((folder / "heatmap.png").string(), plan, records);
@@ -266,12 +272,14 @@ void TSweep::RunOne(std::int64_t run) {
   // The workers share the cores: a run keeps to its own.
   world.UseOneThread();
   world.OpenRecord();
+  std::vector<TMeasures> samples;
+  if (Plan.Every() > 0) world.SampleTo([&samples](const TMeasures& sample) { samples.push_back(sample); });
   const TRunOutcome outcome = world.Run([](std::int32_t) {});
   // A run a signal cut short leaves nothing: --resume runs it again.
   if (outcome.Interrupted) return;
   world.Finish();
   const TRunRecord record = MakeRecord(run, Plan.Parameters(Plan.Combination(run)), *settings.Seed,
-                                       settings.Parameters.Agents, outcome, SecondsSince(start));
+                                       outcome, samples, SecondsSince(start));
   WriteRecord(Options.Out, run, record);
   Finished(run, record, !outcome.Failure.empty());
 }

@@ -44,6 +44,12 @@ std::vector<TSweepOption> PlanOptions() {
       {"--per-step", "", "each run's per-step CSV (as trevolin-batch --csv\n"
                          "writes it) into DIR/runs/",
        [](TSweepOptions& o, const std::string&) { o.PerStep = true; }},
+      {"--every", "K", "the series: each run's measures every K steps and\n"
+                       "after its last completed step, into series.csv,\n"
+                       "series-summary.csv and curves.png (no series)",
+       [](TSweepOptions& o, const std::string& v) {
+         o.Every = WholeNumber("--every", v, 1, INT32_MAX);
+       }},
       {"--thumb", "PX", "edge of a thumbnail on the sheet, 16..1024 (chosen\n"
                         "from the count to keep the sheet a comfortable size)",
        [](TSweepOptions& o, const std::string& v) {
