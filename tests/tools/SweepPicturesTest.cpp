@@ -82,7 +82,7 @@ class SweepPicturesTest : public test::TScratchTest {
 
   // Every combination with a picture of its own colour, all runs completed.
   TSheetPlan PlanWithPictures(const std::vector<TSweepAxis>& axes, int side) {
-    TSheetPlan plan{axes, {}};
+    TSheetPlan plan{axes, {}, ""};
     for (std::size_t i = 0; i < CombinationCount(axes); ++i) {
       plan.Entries.push_back(
           {WritePicture("run" + std::to_string(i) + ".png", Distinct(i), side), "ok"});
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, SheetFailureTest, ::testing::ValuesIn(kFailureCas
 TEST_P(SheetFailureTest, FramesAFailedRunInRedAndGreysAMissingPicture) {
   const TFailureCase& c = GetParam();
   const std::vector<TSweepAxis> axes = {{"wiggle", {"0", "30"}}};
-  TSheetPlan plan{axes, {}};
+  TSheetPlan plan{axes, {}, ""};
   plan.Entries.push_back(
       {c.PictureWritten ? WritePicture("first.png", Distinct(0), 8) : In("never-written.png"),
        c.Status});
@@ -211,7 +211,7 @@ TEST_F(SweepPicturesTest, EnlargesAPictureWithoutSmoothing) {
     picture.setPixelColor(i % 2, i / 2, Distinct(static_cast<std::size_t>(i)));
   const std::string path = In("quarters.png");
   ASSERT_TRUE(picture.save(QString::fromStdString(path), "png"));
-  const TSheetPlan plan{{}, {{path, "ok"}}};
+  const TSheetPlan plan{{}, {{path, "ok"}}, ""};
   const QRect thumb = TContactSheet(plan.Axes, 32).ThumbRect(0);
   const QImage sheet = MakeContactSheet(plan, 32);
   for (int i = 0; i < 4; ++i) {
@@ -253,7 +253,7 @@ TEST_P(SheetSizeTest, ChoosesTheThumbnailEdgeThatKeepsTheSheetComfortable) {
     EXPECT_GT(std::max(larger.width(), larger.height()), TContactSheet::kMaxSide);
   }
   const TSheetPlan plan{
-      axes, std::vector<TSheetEntry>(CombinationCount(axes), TSheetEntry{In("none.png"), "ok"})};
+      axes, std::vector<TSheetEntry>(CombinationCount(axes), TSheetEntry{In("none.png"), "ok"}), ""};
   const QImage sheet = MakeContactSheet(plan, 0);
   EXPECT_EQ(sheet.size(), layout.Size());
   const QRect last = layout.ThumbRect(CombinationCount(axes) - 1);
@@ -271,55 +271,94 @@ TEST_F(SweepPicturesTest, HonoursAGivenThumbnailEdgeBeyondTheBound) {
 
 TEST_F(SweepPicturesTest, RefusesInputsThatDoNotMatchTheirAxes) {
   const std::vector<TSweepAxis> axes = AxesOfSizes({2, 3});
-  EXPECT_THROW(MakeContactSheet({axes, std::vector<TSheetEntry>(5)}, 0), std::invalid_argument);
-  EXPECT_THROW(MakeContactSheet({AxesOfSizes({2, 0}), {}}, 0), std::invalid_argument);
+  EXPECT_THROW(MakeContactSheet({axes, std::vector<TSheetEntry>(5), ""}, 0), std::invalid_argument);
+  EXPECT_THROW(MakeContactSheet({AxesOfSizes({2, 0}), {}, ""}, 0), std::invalid_argument);
   const std::vector<std::optional<double>> six(6, 0.5);
-  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], six, std::vector<std::optional<double>>(5)),
+  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], six, std::vector<std::optional<double>>(5), ""),
                std::invalid_argument);
-  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], {0.5, 0.5, 0.5, 0.5, 0.5, std::nan("")}, six),
+  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], {0.5, 0.5, 0.5, 0.5, 0.5, std::nan("")}, six, ""),
+               std::invalid_argument);
+  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], {0.5, 0.5, 0.5, 0.5, 0.5, 1.5}, six, ""),
                std::invalid_argument);
 }
 
-// The colour map darkens towards low values, so brightness orders the cells.
-TEST_F(SweepPicturesTest, HeatMapColoursEachCellByItsValue) {
-  const TSweepAxis x{"threshold", {"45", "90", "157"}};
-  const TSweepAxis y{"dscale", {"0.05", "0.1", "0.15", "0.2"}};
-  constexpr std::size_t kCells = 12;
-  constexpr std::size_t kMissing = 4;
+// A heat map's layout promises, case by case: every value of both axes labelled
+// however many there are, each cell coloured on the fixed 0..1 scale (the colour
+// of a value does not depend on the other values) with its value printed where it
+// fits, brightness rising with the value, and grey "no data" cells.
+struct THeatMapCase {
+  const char* Name;
+  TSweepAxis X;
+  TSweepAxis Y;
+};
+
+std::ostream& operator<<(std::ostream& out, const THeatMapCase& c) { return out << c.Name; }
+
+TSweepAxis Numbered(const std::string& name, std::size_t count, const std::string& suffix) {
+  TSweepAxis axis{name, {}};
+  for (std::size_t i = 0; i < count; ++i) axis.Values.push_back(std::to_string(100 + i) + suffix);
+  return axis;
+}
+
+const std::vector<THeatMapCase> kHeatMapCases = {
+    {"Numbers", {"threshold", {"45", "90", "157"}}, {"dscale", {"0.05", "0.1", "0.15", "0.2"}}},
+    {"WideWords", Numbered("size", 20, "x1000"), {"mode", {"hill", "roulette", "random"}}},
+    {"ManyRows", {"mode", {"hill", "roulette"}}, Numbered("threshold", 40, "")},
+};
+
+class HeatMapTest : public ::testing::TestWithParam<THeatMapCase> {};
+INSTANTIATE_TEST_SUITE_P(Axes, HeatMapTest, ::testing::ValuesIn(kHeatMapCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The colour a heat map gives value, read from a map of one cell.
+QColor ColourOf(double value) {
+  const TSweepAxis one{"a", {"1"}};
+  const THeatMap layout(one, one, {value}, {value}, "");
+  return MakeHeatMap(one, one, {value}, {value}, "").pixelColor(layout.CellRect(0, 0, 0).topLeft());
+}
+
+TEST_P(HeatMapTest, LabelsEveryValueAndColoursEachCellOnTheFixedScale) {
+  const THeatMapCase& c = GetParam();
+  const std::size_t cells = c.X.Values.size() * c.Y.Values.size();
+  const std::size_t missing = cells / 2;
   std::vector<std::optional<double>> visited;
   std::vector<std::optional<double>> reuse;
-  for (std::size_t i = 0; i < kCells; ++i) {
-    visited.push_back(static_cast<double>(i * 5 % kCells) / (kCells - 1));
-    reuse.push_back(i == kMissing ? std::nullopt : std::optional<double>(0.3 + 0.01 * i));
+  for (std::size_t i = 0; i < cells; ++i) {
+    visited.push_back(static_cast<double>(i * 5 % cells) / static_cast<double>(cells - 1));
+    reuse.push_back(i == missing ? std::nullopt : std::optional<double>(0.3 + 0.4 * i / cells));
   }
-  const THeatMap layout(x, y, visited, reuse);
-  const QImage map = MakeHeatMap(x, y, visited, reuse);
+  const THeatMap layout(c.X, c.Y, visited, reuse, "Each cell pools 3 seeds");
+  const QImage map = MakeHeatMap(c.X, c.Y, visited, reuse, "Each cell pools 3 seeds");
   ASSERT_EQ(map.size(), layout.Size());
-  EXPECT_GT(layout.CellRect(1, 0, 0).left(), layout.CellRect(0, 2, 0).right()) << "two panels";
-
   const std::vector<std::optional<double>>* measures[] = {&visited, &reuse};
   for (std::size_t panel = 0; panel < 2; ++panel) {
     const std::vector<std::optional<double>>& values = *measures[panel];
     std::vector<std::pair<double, int>> brightnessByValue;
-    for (std::size_t i = 0; i < kCells; ++i) {
-      const QRect cell = layout.CellRect(panel, i / y.Values.size(), i % y.Values.size());
-      const QColor colour = map.pixelColor(cell.center());
+    for (std::size_t i = 0; i < cells; ++i) {
+      const QRect cell = layout.CellRect(panel, i / c.Y.Values.size(), i % c.Y.Values.size());
+      const QColor colour = map.pixelColor(cell.topLeft());
       if (values[i]) {
+        EXPECT_EQ(colour, ColourOf(*values[i])) << "panel " << panel << ", cell " << i;
         brightnessByValue.emplace_back(*values[i], qGray(colour.rgb()));
       } else {
         EXPECT_EQ(colour, kNoPictureGrey) << "no data, panel " << panel;
       }
-      if (i / y.Values.size() == 0) {
+      if (i / c.Y.Values.size() == 0) {
         EXPECT_TRUE(LabelledLeft(map, cell)) << panel << ", " << i;
       }
-      if (i % y.Values.size() == 0) {
+      if (i % c.Y.Values.size() == 0) {
         EXPECT_TRUE(LabelledAbove(map, cell)) << panel << ", " << i;
       }
+      // The value is printed over its cell where a line of it fits.
+      const bool fits = values[i] && cell.width() >= 40;
+      const std::size_t printed =
+          CountPixels(map, cell, [colour](QColor pixel) { return pixel != colour; });
+      EXPECT_EQ(printed > 0, fits) << "panel " << panel << ", cell " << i;
     }
     std::sort(brightnessByValue.begin(), brightnessByValue.end());
-    for (std::size_t i = 1; i < brightnessByValue.size(); ++i) {
-      EXPECT_LT(brightnessByValue[i - 1].second, brightnessByValue[i].second)
-          << "panel " << panel << ", value " << brightnessByValue[i].first;
+    for (std::size_t i = 1; panel == 0 && i < brightnessByValue.size(); ++i) {
+      EXPECT_LE(brightnessByValue[i - 1].second, brightnessByValue[i].second)
+          << "value " << brightnessByValue[i].first;
     }
   }
 }

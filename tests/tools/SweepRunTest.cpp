@@ -165,9 +165,14 @@ TEST_F(SweepRunTest, WritesTheSheetAndWithTwoVariedParametersTheHeatMap) {
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("one")})).Status, 0);
   const TSweepAxis threshold{"threshold", {"90", "157"}};
   const TSweepAxis wiggle{"wiggle", {"0", "20"}};
+  const std::string fixed = "agents 10, cell-size 4, mode hill, diffuse 0.04, noise 4, dscale 0.1, "
+                            "size 40x40, steps 10; seed 1";
   EXPECT_EQ(QImage(QString::fromStdString(In("two/sheet.png"))).size(),
-            TContactSheet({threshold, wiggle}, 0).Size());
-  EXPECT_EQ(QImage(QString::fromStdString(In("one/sheet.png"))).size(), TContactSheet({threshold}, 0).Size());
+            TContactSheet({threshold, wiggle}, 0, fixed).Size());
+  EXPECT_EQ(QImage(QString::fromStdString(In("one/sheet.png"))).size(),
+            TContactSheet({threshold}, 0, "agents 10, cell-size 4, wiggle 0, mode hill, diffuse 0.04, "
+                                          "noise 4, dscale 0.1, size 40x40, steps 10; seed 1")
+                .Size());
   // One run a cell: the means are the runs' own numbers.
   std::vector<std::optional<double>> visited;
   std::vector<std::optional<double>> reuse;
@@ -178,7 +183,10 @@ TEST_F(SweepRunTest, WritesTheSheetAndWithTwoVariedParametersTheHeatMap) {
   }
   const QImage heatMap(QString::fromStdString(In("two/heatmap.png")));
   EXPECT_FALSE(heatMap.isNull());
-  EXPECT_EQ(heatMap.size(), THeatMap(threshold, wiggle, visited, reuse).Size());
+  EXPECT_EQ(heatMap.size(),
+            THeatMap(threshold, wiggle, visited, reuse,
+                     "Each cell pools 1 seeds: the mean of 1 completed runs")
+                .Size());
   EXPECT_FALSE(std::filesystem::exists(In("one/heatmap.png")));
 }
 

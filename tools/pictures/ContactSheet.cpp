@@ -44,11 +44,12 @@ void DrawElided(QPainter& painter, const std::string& text, const QRect& rect) {
 }  // namespace
 
 QImage MakeContactSheet(const TSheetPlan& plan, std::int32_t thumbEdge) {
-  return TContactSheet(plan.Axes, thumbEdge).Paint(plan.Entries);
+  return TContactSheet(plan.Axes, thumbEdge, plan.Caption).Paint(plan.Entries);
 }
 
-TContactSheet::TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdge)
-    : Axes(std::move(axes)) {
+TContactSheet::TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdge,
+                             std::string caption)
+    : Axes(std::move(axes)), Caption(std::move(caption)) {
   RequireGuiApplication();
   if (thumbEdge < 0) {
     throw std::invalid_argument("thumbnail edge " + std::to_string(thumbEdge) + " is negative");
@@ -59,6 +60,7 @@ TContactSheet::TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdg
     }
   }
   LineHeight = TextHeight(LabelFont());
+  if (!Caption.empty()) CaptionHeight = LineHeight + kLabelPad;
   if (!Axes.empty()) {
     HeaderHeight = GridHeaderHeight();
     ColumnNameWidth = ColumnTitleWidth(Axes[0]);
@@ -105,8 +107,11 @@ TContactSheet::TGeometry TContactSheet::Arrange(std::int32_t edge) const {
   std::int64_t bestSide = std::numeric_limits<std::int64_t>::max();
   for (std::int64_t blockColumns = 1; blockColumns <= blocks; ++blockColumns) {
     const std::int64_t blockRows = (blocks + blockColumns - 1) / blockColumns;
-    const std::int64_t width = 2 * kMargin + blockColumns * (g.BlockWidth + kBlockGap) - kBlockGap;
-    const std::int64_t height = 2 * kMargin + blockRows * (g.BlockHeight + kBlockGap) - kBlockGap;
+    const std::int64_t width =
+        std::max<std::int64_t>(2 * kMargin + blockColumns * (g.BlockWidth + kBlockGap) - kBlockGap,
+                               2 * kMargin + TextWidth(LabelFont(), Caption));
+    const std::int64_t height =
+        2 * kMargin + CaptionHeight + blockRows * (g.BlockHeight + kBlockGap) - kBlockGap;
     if (std::max(width, height) < bestSide) {
       bestSide = std::max(width, height);
       g.BlockColumns = blockColumns;
@@ -132,7 +137,7 @@ QPoint TContactSheet::BlockOrigin(std::size_t block) const {
   const auto column = static_cast<std::int64_t>(block) % Geometry.BlockColumns;
   const auto row = static_cast<std::int64_t>(block) / Geometry.BlockColumns;
   return QPoint(static_cast<int>(kMargin + column * (Geometry.BlockWidth + kBlockGap)),
-                static_cast<int>(kMargin + row * (Geometry.BlockHeight + kBlockGap)));
+                static_cast<int>(kMargin + CaptionHeight + row * (Geometry.BlockHeight + kBlockGap)));
 }
 
 QRect TContactSheet::ThumbRect(std::size_t combination) const {
@@ -167,6 +172,10 @@ QImage TContactSheet::Paint(const std::vector<TSheetEntry>& entries) const {
   }
   QImage sheet = BlankPicture(Size());
   QPainter painter(&sheet);
+  painter.setFont(LabelFont());
+  painter.setPen(kInk);
+  DrawLine(painter, QRect(kMargin, kMargin, Size().width(), LineHeight),
+           Qt::AlignLeft | Qt::AlignVCenter, Caption);
   for (std::size_t block = 0; block < Blocks; ++block) PaintLabels(painter, block);
   for (std::size_t i = 0; i < entries.size(); ++i) PaintThumb(painter, entries[i], ThumbRect(i));
   painter.end();

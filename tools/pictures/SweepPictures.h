@@ -40,6 +40,7 @@ struct TSheetEntry {
 struct TSheetPlan {
   std::vector<TSweepAxis> Axes;
   std::vector<TSheetEntry> Entries;  // one per combination, by combination index
+  std::string Caption;               // a line over the sheet: what the plan holds fixed
 };
 
 // The contact sheet: columns = values of Axes[0], rows = values of Axes[1]; every
@@ -52,12 +53,15 @@ struct TSheetPlan {
 QImage MakeContactSheet(const TSheetPlan& plan, std::int32_t thumbEdge);
 
 // The heat map: two panels (mean final visited fraction; mean trail reuse share)
-// over x (columns) and y (rows), each with a colour scale showing its values and
-// labelled axes. The means are given by [i0][i1] flattened as
-// i0 * y.Values.size() + i1; cells without a value are drawn as "no data".
+// over x (columns) and y (rows), each beside a colour scale from 0 to 1 (both are
+// shares), every value of both axes labelled, the value printed in each cell where
+// it fits. note, a line over both panels, says what each cell's mean is over. The
+// means are given by [i0][i1] flattened as i0 * y.Values.size() + i1; cells
+// without a value are drawn as "no data".
 QImage MakeHeatMap(const TSweepAxis& x, const TSweepAxis& y,
                    const std::vector<std::optional<double>>& meanVisitedFraction,
-                   const std::vector<std::optional<double>>& meanReuseShare);
+                   const std::vector<std::optional<double>>& meanReuseShare,
+                   const std::string& note);
 
 // One point of a curve: the mean of a measure over the seeds at a step, and its
 // 95 % interval where there is one.
@@ -91,8 +95,9 @@ class TContactSheet {
   static constexpr std::int32_t kMaxAutoThumbEdge = 200;
 
   // Raises std::invalid_argument for an axis without values or a negative edge,
-  // std::length_error for a sheet of more than 20000 pixels a side.
-  TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdge);
+  // std::length_error for a sheet of more than 20000 pixels a side. caption, when
+  // given, is a line over the blocks.
+  TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdge, std::string caption = {});
 
   QSize Size() const;
   std::int32_t ThumbEdge() const { return Geometry.Edge; }
@@ -126,8 +131,10 @@ class TContactSheet {
   void PaintFailure(QPainter& painter, const std::string& status, const QRect& square) const;
 
   std::vector<TSweepAxis> Axes;
+  std::string Caption;
   std::size_t Blocks = 1;
   std::int32_t LineHeight = 0;
+  std::int32_t CaptionHeight = 0;   // none without a caption
   std::int32_t HeadingHeight = 0;   // above a block's labels; none without further axes
   std::int32_t HeaderHeight = 0;    // the axis names and the column values
   std::int32_t RowLabelsWidth = 0;  // none with fewer than two axes
@@ -141,9 +148,9 @@ class TContactSheet {
 class THeatMap {
  public:
   // Raises std::invalid_argument for an axis without values and unless each
-  // measure has one finite value or none per cell.
+  // measure has one value in 0..1 or none per cell.
   THeatMap(TSweepAxis x, TSweepAxis y, std::vector<std::optional<double>> meanVisitedFraction,
-           std::vector<std::optional<double>> meanReuseShare);
+           std::vector<std::optional<double>> meanReuseShare, std::string note);
 
   QSize Size() const { return {Width, Height}; }
   // The cell of x value i0 and y value i1 in panel 0 (visited fraction) or 1 (reuse).
@@ -151,27 +158,24 @@ class THeatMap {
   QImage Paint() const;
 
  private:
-  // One measure's values and the range its colour scale spans.
+  // One measure's values.
   struct TPanel {
     const char* Title;
     std::vector<std::optional<double>> Values;
-    bool AnyValue = false;
-    double Low = 0;
-    double High = 0;
-    // Raises std::invalid_argument unless there is one finite value or none per cell.
-    void FindRange(std::size_t cells);
-    std::vector<double> Ticks() const;
-    std::string TickText(double value) const;
-    // Where value lies between Low and High, from 0 to 1.
-    double Position(double value) const;
+    // Raises std::invalid_argument unless there is one value in 0..1 or none per cell.
+    void Check(std::size_t cells) const;
   };
+  std::int32_t NoteHeight() const;
   QPoint PanelOrigin(std::size_t panel) const;
   void PaintPanel(QPainter& painter, std::size_t panel) const;
+  void PaintCellText(QPainter& painter, const QRect& cell, const std::optional<double>& value) const;
   void PaintScale(QPainter& painter, const TPanel& measure, QPoint origin) const;
 
   TSweepAxis X;
   TSweepAxis Y;
   std::array<TPanel, 2> Panels;
+  std::string Note;
+  bool UprightColumns = false;  // the column values, when they are wider than a cell
   std::int32_t Cell = 0;
   std::int32_t LineHeight = 0;
   std::int32_t GridLeft = 0;

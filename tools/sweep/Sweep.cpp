@@ -106,7 +106,7 @@ void PrepareFolder(const std::string& dir, const std::string& planText, bool res
 // Raises EBadOption when a thumbnail edge of thumb makes a sheet too large to write.
 void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
   try {
-    TContactSheet(plan.Varied(), thumb);
+    TContactSheet(plan.Varied(), thumb, plan.FixedCaption());
   } catch (const std::length_error& e) {
     throw EBadOption("--thumb: " + std::to_string(thumb) + " makes the sheet too large: " + e.what());
   }
@@ -114,7 +114,7 @@ void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
 
 // The first seed's picture of every combination, and its status.
 TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
-  TSheetPlan sheet{plan.Varied(), {}};
+  TSheetPlan sheet{plan.Varied(), {}, plan.FixedCaption()};
   for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
     const std::int64_t run = combination * plan.SeedsPerCombination();
     const auto found = records.find(run);
@@ -122,6 +122,20 @@ TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunR
         {PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
   }
   return sheet;
+}
+
+// What the heat map's cells pool, and how many completed runs each holds.
+std::string PoolNote(const TSweepPlan& plan, const std::vector<std::int64_t>& counts) {
+  std::string pooled;
+  const std::vector<TSweepAxis> axes = plan.Varied();
+  for (std::size_t a = 2; a < axes.size(); ++a) {
+    pooled += std::to_string(axes[a].Values.size()) + " values of " + axes[a].Name + " x ";
+  }
+  pooled += std::to_string(plan.SeedsPerCombination()) + " seeds";
+  const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
+  const std::string held =
+      *least == *most ? std::to_string(*least) : std::to_string(*least) + " to " + std::to_string(*most);
+  return "Each cell pools " + pooled + ": the mean of " + held + " completed runs";
 }
 
 // The means over every completed run of each cell of the first two varied
@@ -154,7 +168,9 @@ void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRec
     }
     return result;
   };
-  WritePng(path, MakeHeatMap(axes[0], axes[1], means(visited, visitedCount), means(reuse, reuseCount)),
+  WritePng(path,
+           MakeHeatMap(axes[0], axes[1], means(visited, visitedCount), means(reuse, reuseCount),
+                       PoolNote(plan, visitedCount)),
            TPlacement::Durable);
 }
 

@@ -63,6 +63,19 @@ std::optional<std::int64_t> TSweepPlan::WithValue(std::int64_t combination, std:
   return result;
 }
 
+std::string TSweepPlan::FixedCaption() const {
+  std::string caption;
+  for (std::size_t i = 0; i < Values.size(); ++i) {
+    if (Values[i].size() != 1) continue;
+    caption += (caption.empty() ? "" : ", ") + ColumnName(RunOptions()[i]) + " " + Values[i][0];
+  }
+  caption += caption.empty() ? "" : "; ";
+  if (Seeds == 1) return caption + "seed " + std::to_string(FirstSeed);
+  return caption + "seeds " + std::to_string(FirstSeed) + ".." +
+         std::to_string(FirstSeed + static_cast<std::uint64_t>(Seeds - 1)) + ", first of " +
+         std::to_string(Seeds) + " seeds shown";
+}
+
 std::vector<TSweepAxis> TSweepPlan::Varied() const {
   std::vector<TSweepAxis> varied;
   for (std::size_t i = 0; i < Values.size(); ++i) {

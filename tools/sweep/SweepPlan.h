@@ -31,6 +31,9 @@ class TSweepPlan {
   std::vector<std::string> Parameters(std::int64_t combination) const;
   // The options of run as trevolin-batch would take them, without files.
   TBatchOptions RunSettings(std::int64_t run) const;
+  // A line naming what the plan holds fixed: every option with one value and the
+  // seeds, of which the sheet shows the first.
+  std::string FixedCaption() const;
   // The options with more than one value, in RunOptions() order.
   std::vector<TSweepAxis> Varied() const;
   // The combination that differs from combination only in that option (its index

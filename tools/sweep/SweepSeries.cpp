@@ -91,12 +91,12 @@ std::vector<TCurveMeasure> Curves(const std::vector<std::vector<TStepEstimates>>
 
 const std::vector<TSeriesMeasure>& SeriesMeasures() {
   static const std::vector<TSeriesMeasure> measures = {
-      {"visited_fraction", "visited fraction", "share of all cells", true},
-      {"reuse_share", "reuse share since the previous sample", "moves onto visited cells per move",
-       true},
-      {"run_reuse_share", "reuse share over the run so far", "moves onto visited cells per move",
-       true},
-      {"random_turns", "random turns since the previous sample", "agents' moves", false},
+      {"visited_fraction", "visited fraction", "share of cells", true},
+      {"reuse_share", "reuse share since the previous sample: moves onto visited cells",
+       "share of moves", true},
+      {"run_reuse_share", "reuse share over the run so far: moves onto visited cells",
+       "share of moves", true},
+      {"random_turns", "random turns since the previous sample", "moves", false},
       {"field_spread", "field spread, GlobalMax - GlobalMin", "field units", false},
   };
   return measures;
