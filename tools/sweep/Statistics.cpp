@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kSignificantDigits = 10;
 // The degrees of freedom up to which the quantile is found from the distribution
-// itself; beyond, the expansion around the normal quantile is exact to 1e-12.
-constexpr std::int64_t kExactUpTo = 100;
+// itself; beyond, the expansion around the normal quantile is exact to 1e-15.
+constexpr std::int64_t kExactUpTo = 1000;
 constexpr double kNormal975 = 1.959963984540054;
 
 std::optional<double> Finite(double value) {
@@ -25,7 +25,7 @@ std::optional<double> Finite(double value) {
 // modified Lentz method.
 double BetaFraction(double a, double b, double x) {
   constexpr double kTiny = 1e-300;
-  constexpr double kEpsilon = 1e-16;
+  constexpr double kEpsilon = 1e-15;
   double c = 1.0;
   double d = 1.0 - (a + b) * x / (a + 1.0);
   d = 1.0 / (std::fabs(d) < kTiny ? kTiny : d);
