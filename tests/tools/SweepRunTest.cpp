@@ -60,9 +60,11 @@ const std::vector<std::string> kPlan = {"--size", "60x60", "--agents", "5", "--s
 class SweepRunTest : public test::TScratchTest {};
 
 TEST_F(SweepRunTest, EveryRunIsTheBatchRunOfItsParametersAndSeed) {
-  const TRunResult sweep = RunSweep(With(kPlan, {"--per-step", "--out", In("sweep"), "--jobs", "2"}));
+  const TRunResult sweep =
+      RunSweep(With(kPlan, {"--per-step", "--every", "7", "--out", In("sweep"), "--jobs", "2"}));
   ASSERT_EQ(sweep.Status, 0) << sweep.Err;
   const std::vector<std::string> rows = Lines(ReadFile(In("sweep/runs.csv")));
+  const std::vector<std::string> series = Lines(ReadFile(In("sweep/series.csv")));
   ASSERT_EQ(rows.size(), 9u);
   EXPECT_EQ(rows[0],
             "run,agents,cell-size,threshold,wiggle,mode,diffuse,noise,dscale,size,steps,seed,"
@@ -76,8 +78,14 @@ TEST_F(SweepRunTest, EveryRunIsTheBatchRunOfItsParametersAndSeed) {
     const TRunResult batch =
         RunBatch({"--size", row[9], "--agents", row[1], "--steps", row[10], "--threshold", row[3],
                   "--wiggle", row[4], "--seed", row[11], "--png", In(name + ".png"), "--csv",
-                  In(name + ".csv")});
+                  In(name + ".csv"), "--every", "7", "--series", In(name + "-series.csv")});
     ASSERT_EQ(batch.Status, 0) << batch.Err;
+    // Its rows of series.csv are the batch run's series, the run's number before each.
+    std::string samples = Lines(ReadFile(In(name + "-series.csv")))[0] + "\n";
+    for (const std::string& line : series) {
+      if (line.rfind(std::to_string(run) + ",", 0) == 0) samples += line.substr(2) + "\n";
+    }
+    EXPECT_EQ(samples, ReadFile(In(name + "-series.csv"))) << run;
     EXPECT_EQ(ReadFile(In("sweep/pictures/" + name + ".png")), ReadFile(In(name + ".png"))) << run;
     const std::string steps = ReadFile(In(name + ".csv"));
     EXPECT_EQ(ReadFile(In("sweep/runs/" + name + ".csv")), steps) << run;
@@ -105,10 +113,12 @@ TEST_F(SweepRunTest, EveryRunIsTheBatchRunOfItsParametersAndSeed) {
 }
 
 TEST_F(SweepRunTest, OneAndTwoJobsWriteTheSameFiles) {
-  ASSERT_EQ(RunSweep(With(kPlan, {"--per-step", "--out", In("one"), "--jobs", "1"})).Status, 0);
-  ASSERT_EQ(RunSweep(With(kPlan, {"--per-step", "--out", In("two"), "--jobs", "2"})).Status, 0);
+  const std::vector<std::string> plan = With(kPlan, {"--per-step", "--every", "7"});
+  ASSERT_EQ(RunSweep(With(plan, {"--out", In("one"), "--jobs", "1"})).Status, 0);
+  ASSERT_EQ(RunSweep(With(plan, {"--out", In("two"), "--jobs", "2"})).Status, 0);
   const auto one = FolderFiles(In("one"), {"timings.csv"});
-  EXPECT_EQ(one.size(), 1u + 2 + 2 + 8 + 8) << "plan, tables, sheet and heat map, pictures, per-step CSVs";
+  EXPECT_EQ(one.size(), 1u + 2 + 2 + 8 + 8 + 3)
+      << "plan, tables, sheet and heat map, pictures, per-step CSVs, the series' two tables and curves";
   EXPECT_EQ(one, FolderFiles(In("two"), {"timings.csv"}));
   EXPECT_EQ(Lines(ReadFile(In("two/timings.csv"))).size(), 9u);
 }
