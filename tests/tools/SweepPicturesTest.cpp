@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BatchTestSupport.h"
@@ -361,6 +362,80 @@ TEST_P(HeatMapTest, LabelsEveryValueAndColoursEachCellOnTheFixedScale) {
           << "value " << brightnessByValue[i].first;
     }
   }
+}
+
+// The curves' layout promises, case by case: a legend entry in each line colour,
+// every combination's line in its colour in its own chart (the second axis across,
+// further ones as blocks), its interval as a band of the same colour around it,
+// and shares on 0..1.
+struct TCurvesCase {
+  const char* Name;
+  std::vector<std::size_t> Sizes;  // values per varied axis
+};
+
+std::ostream& operator<<(std::ostream& out, const TCurvesCase& c) { return out << c.Name; }
+
+const std::vector<TCurvesCase> kCurvesCases = {
+    {"NothingVaried", {}}, {"Lines", {3}}, {"Panels", {2, 3}}, {"Blocks", {2, 2, 2}}};
+
+class CurvesTest : public ::testing::TestWithParam<TCurvesCase> {};
+INSTANTIATE_TEST_SUITE_P(Axes, CurvesTest, ::testing::ValuesIn(kCurvesCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Flat curves from step 0 to 100, each at its own level, with a band of +-0.04.
+double Level(std::size_t combination) { return 0.15 + 0.1 * static_cast<double>(combination % 8); }
+
+TEST_P(CurvesTest, DrawsEachCombinationsMeanAndBandInItsColourInItsChart) {
+  const std::vector<TSweepAxis> axes = AxesOfSizes(GetParam().Sizes);
+  const std::size_t combinations = CombinationCount(axes);
+  std::vector<TCurveMeasure> measures;
+  for (const bool share : {true, false}) {
+    TCurveMeasure measure{share ? "a share" : "a count", "units", share, {}};
+    for (std::size_t c = 0; c < combinations; ++c) {
+      const double level = Level(c) * (share ? 1.0 : 40.0);
+      const double half = 0.04 * (share ? 1.0 : 40.0);
+      std::vector<TCurvePoint> curve;
+      for (std::int32_t step = 0; step <= 100; step += 10) {
+        curve.push_back({step, level, level - half, level + half});
+      }
+      measure.Curves.push_back(curve);
+    }
+    measures.push_back(measure);
+  }
+  const TCurves layout(axes, measures);
+  const QImage picture = MakeCurves(axes, measures);
+  ASSERT_EQ(picture.size(), layout.Size());
+  const QColor paper(255, 255, 255);
+  for (std::size_t m = 0; m < measures.size(); ++m) {
+    const double scale = m == 0 ? 1.0 : 40.0;
+    for (std::size_t c = 0; c < combinations; ++c) {
+      const QColor colour = layout.LineColour(c);
+      EXPECT_TRUE(layout.PlotRect(m, c).contains(layout.At(m, c, 50, Level(c) * scale)));
+      EXPECT_EQ(picture.pixelColor(layout.At(m, c, 50, Level(c) * scale)), colour)
+          << "the line of combination " << c << ", measure " << m;
+      // Inside the band, away from the line: the colour laid thinly over the paper.
+      const QColor band = picture.pixelColor(layout.At(m, c, 45, (Level(c) + 0.03) * scale));
+      EXPECT_NE(band, paper) << "the band of combination " << c;
+      EXPECT_NE(band, colour) << "the band of combination " << c;
+      for (const auto& [b, p, l] : {std::tuple{band.red(), paper.red(), colour.red()},
+                                    std::tuple{band.green(), paper.green(), colour.green()},
+                                    std::tuple{band.blue(), paper.blue(), colour.blue()}}) {
+        EXPECT_TRUE((b <= p && b >= l) || (b >= p && b <= l)) << "combination " << c;
+      }
+    }
+  }
+  // Shares on 0..1: a value of 1 at the top of the chart, 0 at its foot.
+  EXPECT_EQ(layout.At(0, 0, 0, 1.0).y(), layout.PlotRect(0, 0).top());
+  EXPECT_EQ(layout.At(0, 0, 0, 0.0).y(), layout.PlotRect(0, 0).bottom());
+  if (axes.empty()) return;
+  for (std::size_t v = 0; v < axes[0].Values.size(); ++v) {
+    const QRect swatch = layout.LegendSwatch(v);
+    const std::size_t combination = v * combinations / axes[0].Values.size();
+    EXPECT_EQ(picture.pixelColor(swatch.center()), layout.LineColour(combination)) << "legend " << v;
+    EXPECT_GT(CountPixels(picture, QRect(swatch.right() + 2, swatch.top() - 6, 20, 14), IsInk), 0u)
+        << "the value named beside legend entry " << v;
+  }
+  EXPECT_NE(layout.LineColour(0), layout.LineColour(combinations - 1)) << "one colour per value";
 }
 
 }  // namespace
