@@ -302,9 +302,9 @@ TSweepAxis Numbered(const std::string& name, std::size_t count, const std::strin
 }
 
 const std::vector<THeatMapCase> kHeatMapCases = {
-    {"Numbers", {"threshold", {"45", "90", "157"}}, {"dscale", {"0.05", "0.1", "0.15", "0.2"}}},
+    {"Numbers", {"threshold", {"100", "135", "170"}}, {"dscale", {"0.05", "0.10", "0.15", "0.20"}}},
     {"WideWords", Numbered("size", 20, "x1000"), {"mode", {"hill", "roulette", "random"}}},
-    {"ManyRows", {"mode", {"hill", "roulette"}}, Numbered("threshold", 40, "")},
+    {"ManyRows", Numbered("agents", 2, ""), Numbered("threshold", 40, "")},
 };
 
 class HeatMapTest : public ::testing::TestWithParam<THeatMapCase> {};
@@ -316,6 +316,20 @@ QColor ColourOf(double value) {
   const TSweepAxis one{"a", {"1"}};
   const THeatMap layout(one, one, {value}, {value}, "");
   return MakeHeatMap(one, one, {value}, {value}, "").pixelColor(layout.CellRect(0, 0, 0).topLeft());
+}
+
+// Whether the label of value k of axis 0 (columns) or 1 (rows) is drawn by cell:
+// with that value blanked, the picture above the cell (left of it, for a row)
+// changes. A neighbour's label that spills over the cell does not count.
+bool ShowsLabel(TSweepAxis x, TSweepAxis y, int axis, std::size_t k, const QImage& map,
+                const QRect& cell) {
+  (axis == 0 ? x : y).Values[k] = "";
+  const std::vector<std::optional<double>> none(x.Values.size() * y.Values.size());
+  const QImage blanked = MakeHeatMap(x, y, none, none, "Each cell pools 3 seeds");
+  const QRect labels = axis == 0 ? QRect(cell.left(), 0, cell.width(), cell.top())
+                                 : QRect(0, cell.top(), cell.left(), cell.height());
+  // The values of an axis are equally wide: a blank one leaves the layout as it is.
+  return blanked.size() == map.size() && blanked.copy(labels) != map.copy(labels);
 }
 
 TEST_P(HeatMapTest, LabelsEveryValueAndColoursEachCellOnTheFixedScale) {
@@ -340,15 +354,19 @@ TEST_P(HeatMapTest, LabelsEveryValueAndColoursEachCellOnTheFixedScale) {
       const QColor colour = map.pixelColor(cell.topLeft());
       if (values[i]) {
         EXPECT_EQ(colour, ColourOf(*values[i])) << "panel " << panel << ", cell " << i;
+        // The ends of the scale are its darkest and lightest colours.
+        if (*values[i] == 0.0 || *values[i] == 1.0) {
+          EXPECT_EQ(colour, *values[i] == 0.0 ? QColor(68, 1, 84) : QColor(253, 231, 37)) << i;
+        }
         brightnessByValue.emplace_back(*values[i], qGray(colour.rgb()));
       } else {
         EXPECT_EQ(colour, kNoPictureGrey) << "no data, panel " << panel;
       }
       if (i / c.Y.Values.size() == 0) {
-        EXPECT_TRUE(LabelledLeft(map, cell)) << panel << ", " << i;
+        EXPECT_TRUE(ShowsLabel(c.X, c.Y, 1, i % c.Y.Values.size(), map, cell)) << panel << ", " << i;
       }
       if (i % c.Y.Values.size() == 0) {
-        EXPECT_TRUE(LabelledAbove(map, cell)) << panel << ", " << i;
+        EXPECT_TRUE(ShowsLabel(c.X, c.Y, 0, i / c.Y.Values.size(), map, cell)) << panel << ", " << i;
       }
       // The value is printed over its cell where a line of it fits.
       const bool fits = values[i] && cell.width() >= 40;

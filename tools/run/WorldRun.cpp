@@ -65,8 +65,9 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
   } catch (const ESimError& e) {
     outcome.Failure = e.what();
   }
-  // A run that stopped early ends its series with its last completed step, from
-  // the measures taken before the step that failed could change the world.
+  // The series ends with the last completed step, whether it is the last step or
+  // one after which the run stopped, from the measures taken before a step that
+  // failed could change the world.
   if (outcome.Last.Step > 0 && !SamplesStep(outcome.Last.Step)) {
     AddSample(SeriesMeasures.Sample(outcome.Last));
   }
@@ -88,10 +89,8 @@ bool TWorldRun::PicturesStep(std::int32_t step) const {
   return last || (!Options.FramesDir.empty() && step % Options.Every == 0);
 }
 
-// Every Every-th step and the last one.
-bool TWorldRun::SamplesStep(std::int32_t step) const {
-  return step % Options.Every == 0 || step == Options.Steps;
-}
+// Every Every-th step; the run adds its last completed step.
+bool TWorldRun::SamplesStep(std::int32_t step) const { return step % Options.Every == 0; }
 
 void TWorldRun::RecordStep(const TMeasures& afterStep) {
   if (Csv) Csv->Add(StepRow(afterStep));
