@@ -195,7 +195,7 @@ TEST_F(SweepRunTest, WritesTheSheetAndWithTwoVariedParametersTheHeatMap) {
   EXPECT_FALSE(heatMap.isNull());
   EXPECT_EQ(heatMap.size(),
             THeatMap(threshold, wiggle, visited, reuse,
-                     "Each cell pools 1 seeds: the mean of 1 completed runs")
+                     "Each cell pools 1 seed: the mean of 1 completed run")
                 .Size());
   EXPECT_FALSE(std::filesystem::exists(In("one/heatmap.png")));
 }

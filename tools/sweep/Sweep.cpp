@@ -124,6 +124,11 @@ TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunR
   return sheet;
 }
 
+// n things, in the singular for one.
+std::string Counted(std::int64_t n, const std::string& thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 // What the heat map's cells pool, and how many completed runs each holds.
 std::string PoolNote(const TSweepPlan& plan, const std::vector<std::int64_t>& counts) {
   std::string pooled;
@@ -131,11 +136,12 @@ std::string PoolNote(const TSweepPlan& plan, const std::vector<std::int64_t>& co
   for (std::size_t a = 2; a < axes.size(); ++a) {
     pooled += std::to_string(axes[a].Values.size()) + " values of " + axes[a].Name + " x ";
   }
-  pooled += std::to_string(plan.SeedsPerCombination()) + " seeds";
+  pooled += Counted(plan.SeedsPerCombination(), "seed");
   const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
-  const std::string held =
-      *least == *most ? std::to_string(*least) : std::to_string(*least) + " to " + std::to_string(*most);
-  return "Each cell pools " + pooled + ": the mean of " + held + " completed runs";
+  const std::string held = *least == *most
+                               ? Counted(*least, "completed run")
+                               : std::to_string(*least) + " to " + Counted(*most, "completed run");
+  return "Each cell pools " + pooled + ": the mean of " + held;
 }
 
 // The means over every completed run of each cell of the first two varied
