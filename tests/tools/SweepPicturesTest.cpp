@@ -283,6 +283,30 @@ TEST_F(SweepPicturesTest, RefusesInputsThatDoNotMatchTheirAxes) {
                std::invalid_argument);
 }
 
+// The sheet's caption and the heat map's note stand on a line of their own over
+// everything else.
+TEST_F(SweepPicturesTest, TheCaptionAndTheNoteTakeALineAboveThePicture) {
+  const std::vector<TSweepAxis> axes = AxesOfSizes({2, 2});
+  const std::string caption = "agents 10, size 404x404, steps 1000; seeds 1..5, first of 5 seeds shown";
+  const TContactSheet plain(axes, 40);
+  const TContactSheet captioned(axes, 40, caption);
+  const int line = captioned.ThumbRect(0).top() - plain.ThumbRect(0).top();
+  EXPECT_GE(line, 14) << "a line of text";
+  const QImage sheet =
+      MakeContactSheet({axes, std::vector<TSheetEntry>(4, {In("none.png"), "ok"}), caption}, 40);
+  const QImage map = MakeHeatMap(axes[0], axes[1], std::vector<std::optional<double>>(4, 0.5),
+                                 std::vector<std::optional<double>>(4, 0.5), caption);
+  const THeatMap mapLayout(axes[0], axes[1], std::vector<std::optional<double>>(4, 0.5),
+                           std::vector<std::optional<double>>(4, 0.5), caption);
+  const THeatMap plainMap(axes[0], axes[1], std::vector<std::optional<double>>(4, 0.5),
+                          std::vector<std::optional<double>>(4, 0.5), "");
+  EXPECT_EQ(mapLayout.CellRect(0, 0, 0).top() - plainMap.CellRect(0, 0, 0).top(), line);
+  for (const QImage* picture : {&sheet, &map}) {
+    // The text is wider than the grid: it reaches beyond the first 200 pixels.
+    EXPECT_GT(CountPixels(*picture, QRect(200, 12, picture->width() - 212, line - 4), IsInk), 0u);
+  }
+}
+
 // A heat map's layout promises, case by case: every value of both axes labelled
 // however many there are, each cell coloured on the fixed 0..1 scale (the colour
 // of a value does not depend on the other values) with its value printed where it

@@ -193,10 +193,11 @@ TEST_F(SweepRunTest, WritesTheSheetAndWithTwoVariedParametersTheHeatMap) {
   }
   const QImage heatMap(QString::fromStdString(In("two/heatmap.png")));
   EXPECT_FALSE(heatMap.isNull());
-  EXPECT_EQ(heatMap.size(),
-            THeatMap(threshold, wiggle, visited, reuse,
-                     "Each cell pools 1 seed: the mean of 1 completed run")
-                .Size());
+  // The same picture, pixel for pixel, as drawn from those means and the note
+  // that says what a cell pools.
+  EXPECT_EQ(heatMap.convertToFormat(QImage::Format_RGB32),
+            MakeHeatMap(threshold, wiggle, visited, reuse,
+                        "Each cell pools 1 seed: the mean of 1 completed run"));
   EXPECT_FALSE(std::filesystem::exists(In("one/heatmap.png")));
 }
 
