@@ -21,7 +21,6 @@ constexpr std::int32_t kThumbGap = 4;
 constexpr std::int32_t kBlockGap = 24;
 // A side QImage and QPainter handle without trouble.
 constexpr std::int64_t kLargestSide = 20000;
-const char* const kHeadingSeparator = ", ";
 
 // The picture fitted into a square of edge: enlarged, each pixel stays a sharp
 // block; reduced, neighbouring pixels are averaged.
@@ -154,17 +153,6 @@ QRect TContactSheet::ThumbRect(std::size_t combination) const {
                Geometry.Edge);
 }
 
-std::string TContactSheet::Heading(std::size_t block) const {
-  std::string heading;
-  for (std::size_t a = Axes.size() - 1; a >= 2; --a) {
-    const std::size_t count = Axes[a].Values.size();
-    const std::string part = Axes[a].Name + " = " + Axes[a].Values[block % count];
-    heading = heading.empty() ? part : part + kHeadingSeparator + heading;
-    block /= count;
-  }
-  return heading;
-}
-
 QImage TContactSheet::Paint(const std::vector<TSheetEntry>& entries) const {
   if (entries.size() != Combinations()) {
     throw std::invalid_argument("the contact sheet has " + std::to_string(entries.size()) +
@@ -190,7 +178,7 @@ void TContactSheet::PaintLabels(QPainter& painter, std::size_t block) const {
     painter.setFont(HeadingFont());
     painter.setPen(kInk);
     DrawLine(painter, QRect(origin.x(), origin.y(), HeadingWidth, HeadingHeight),
-             Qt::AlignLeft | Qt::AlignTop, Heading(block));
+             Qt::AlignLeft | Qt::AlignTop, BlockHeading(Axes, block));
   }
   DrawGridLabels(painter, Axes[0], Axes.size() >= 2 ? &Axes[1] : nullptr,
                  origin + QPoint(Geometry.GridLeft, GridTop()), Geometry.Pitch, Geometry.Edge);

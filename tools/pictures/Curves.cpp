@@ -29,7 +29,6 @@ constexpr int kBandAlpha = 64;
 constexpr double kLineWidth = 2.0;
 const QColor kGridGrey(232, 232, 232);
 const QColor kFrameGrey(160, 160, 160);
-const char* const kHeadingSeparator = ", ";
 const char* const kStepLabel = "step";
 
 // Ten colours told apart on white (Tableau's), repeated beyond ten values.
@@ -125,12 +124,11 @@ TCurves::TCurves(std::vector<TSweepAxis> axes, std::vector<TCurveMeasure> measur
     content = std::max(content, TextWidth(heading, measure.Title + " (" + measure.Unit + ")"));
   }
   for (std::size_t block = 0; block < Blocks; ++block) {
-    content = std::max(content, TextWidth(heading, Heading(block)));
+    content = std::max(content, TextWidth(heading, BlockHeading(Axes, block)));
   }
   if (!Axes.empty()) {
     // The legend's name and its widest entry fit on one line at least.
-    std::vector<std::string> entries = Axes[0].Values;
-    const std::int32_t widest = kSwatchWidth + kLabelPad + WidestText(label, entries) + kLegendGap;
+    const std::int32_t widest = kSwatchWidth + kLabelPad + WidestText(label, Axes[0].Values) + kLegendGap;
     content = std::max(content, TextWidth(label, Axes[0].Name + ":") + kLegendGap + widest);
   }
   Width = 2 * kMargin + content;
@@ -200,17 +198,6 @@ QPoint TCurves::At(std::size_t measure, std::size_t combination, std::int32_t st
   return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }
 
-std::string TCurves::Heading(std::size_t block) const {
-  std::string heading;
-  for (std::size_t a = Axes.size(); a-- > 2;) {
-    const std::size_t count = Axes[a].Values.size();
-    const std::string part = Axes[a].Name + " = " + Axes[a].Values[block % count];
-    heading = heading.empty() ? part : part + kHeadingSeparator + heading;
-    block /= count;
-  }
-  return heading;
-}
-
 QImage TCurves::Paint() const {
   QImage picture = BlankPicture(Size());
   QPainter painter(&picture);
@@ -222,7 +209,7 @@ QImage TCurves::Paint() const {
     painter.setPen(kInk);
     if (HeadingHeight > 0) {
       DrawLine(painter, QRect(kMargin, blockTop, Width, HeadingHeight), Qt::AlignLeft | Qt::AlignTop,
-               Heading(block));
+               BlockHeading(Axes, block));
     }
     for (std::size_t measure = 0; measure < Measures.size(); ++measure) {
       const std::int32_t titleTop = PlotRect(measure, block).top() - Caption() - RowTitleHeight;
@@ -272,14 +259,15 @@ void TCurves::PaintChart(QPainter& painter, std::size_t measure, std::size_t blo
     const std::int32_t y = At(measure, first, 0, tick).y();
     painter.fillRect(QRect(plot.left(), y, plot.width(), 1), kGridGrey);
     painter.fillRect(QRect(plot.left() - kTickLength, y, kTickLength, 1), kInk);
-    DrawLine(painter, QRect(plot.left() - kTickLength - 2 - 200, y - LineHeight / 2, 200, LineHeight),
+    const std::int32_t right = plot.left() - kTickLength - 2;
+    DrawLine(painter, QRect(right - ChartLeft, y - LineHeight / 2, ChartLeft, LineHeight),
              Qt::AlignRight | Qt::AlignVCenter, TickText(tick));
   }
   for (const double tick : StepScale.Ticks) {
     const std::int32_t x = At(measure, first, static_cast<std::int32_t>(tick), 0.0).x();
     painter.fillRect(QRect(x, plot.top(), 1, plot.height()), kGridGrey);
     painter.fillRect(QRect(x, plot.bottom() + 1, 1, kTickLength), kInk);
-    DrawLine(painter, QRect(x - 100, plot.bottom() + 1 + kTickLength, 200, LineHeight),
+    DrawLine(painter, QRect(x - kPlotWidth / 2, plot.bottom() + 1 + kTickLength, kPlotWidth, LineHeight),
              Qt::AlignHCenter | Qt::AlignTop, TickText(tick));
   }
   DrawLine(painter, QRect(plot.left(), plot.bottom() + 1 + kTickLength + LineHeight, plot.width(), LineHeight),

@@ -58,6 +58,17 @@ std::int32_t WidestText(const QFont& font, const std::vector<std::string>& texts
 
 std::int32_t TextHeight(const QFont& font) { return QFontMetrics(font).height(); }
 
+std::string BlockHeading(const std::vector<TSweepAxis>& axes, std::size_t block) {
+  std::string heading;
+  for (std::size_t a = axes.size(); a-- > 2;) {
+    const std::size_t count = axes[a].Values.size();
+    const std::string part = axes[a].Name + " = " + axes[a].Values[block % count];
+    heading = heading.empty() ? part : part + kHeadingSeparator + heading;
+    block /= count;
+  }
+  return heading;
+}
+
 void DrawLine(QPainter& painter, const QRect& rect, int align, const std::string& text) {
   painter.drawText(rect, align | Qt::TextDontClip, QString::fromStdString(text));
 }

@@ -40,6 +40,12 @@ std::int32_t TextWidth(const QFont& font, const std::string& text);
 std::int32_t WidestText(const QFont& font, const std::vector<std::string>& texts);
 std::int32_t TextHeight(const QFont& font);
 
+// Between the parts of a block's heading.
+inline const char* const kHeadingSeparator = ", ";
+// The heading of block, one combination of the values of the axes after the first
+// two (the last varying fastest): "name = value" of each.
+std::string BlockHeading(const std::vector<TSweepAxis>& axes, std::size_t block);
+
 // One line of text in rect, aligned by align, never cut off.
 void DrawLine(QPainter& painter, const QRect& rect, int align, const std::string& text);
 

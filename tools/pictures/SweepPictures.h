@@ -125,7 +125,6 @@ class TContactSheet {
   std::int32_t GridTop() const { return HeadingHeight + HeaderHeight; }
   std::size_t Columns() const;
   std::size_t Rows() const;
-  std::string Heading(std::size_t block) const;
   void PaintLabels(QPainter& painter, std::size_t block) const;
   void PaintThumb(QPainter& painter, const TSheetEntry& entry, const QRect& square) const;
   void PaintFailure(QPainter& painter, const std::string& status, const QRect& square) const;
@@ -214,7 +213,6 @@ class TCurves {
   std::size_t Panels() const;
   // Above a chart, naming its value of Axes[1]; none with fewer axes.
   std::int32_t Caption() const;
-  std::string Heading(std::size_t block) const;
   void PaintLegend(QPainter& painter) const;
   void PaintChart(QPainter& painter, std::size_t measure, std::size_t block,
                   std::size_t panel) const;
