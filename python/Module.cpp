@@ -196,19 +196,15 @@ std::string Status(const TRunOutcome& outcome) {
 py::tuple SampledRun(std::int32_t steps, std::int32_t every, const py::kwargs& keywords) {
   std::vector<std::string> args = WorldArguments(keywords);
   args.push_back("--steps=" + std::to_string(steps));
-  WholeNumber("every", std::to_string(every), 1, INT32_MAX);
-  const TBatchOptions options = ParseOptions(args);
+  TBatchOptions options = ParseOptions(args);
+  options.Every = WholeNumber("every", std::to_string(every), 1, INT32_MAX);
   std::vector<TMeasures> samples;
   TRunOutcome outcome;
   {
     const py::gil_scoped_release release;
     TWorldRun run(options, *options.Seed, TPlacement::InPlace, TPlacement::Whole);
-    TMeasureRecorder recorder;
-    outcome = run.Run([&](std::int32_t step) {
-      recorder.CountStep(run.Stepped());
-      if (step % every == 0) samples.push_back(recorder.Sample(run.Stepped()));
-    });
-    if (outcome.Last.Step % every != 0) samples.push_back(recorder.Sample(run.Stepped()));
+    run.SampleTo([&samples](const TMeasures& sample) { samples.push_back(sample); });
+    outcome = run.Run([](std::int32_t) {});
   }
   py::list rows;
   for (const TMeasures& sample : samples) rows.append(MeasuresDict(sample));
@@ -236,11 +232,15 @@ py::tuple SweepRun(const std::vector<std::string>& args, std::int64_t run) {
     TWorldRun world(settings, *settings.Seed, TPlacement::InPlace, TPlacement::Whole);
     // Runs share the cores: each keeps to its own.
     world.UseOneThread();
+    std::vector<TMeasures> samples;
+    if (plan.Every() > 0) {
+      world.SampleTo([&samples](const TMeasures& sample) { samples.push_back(sample); });
+    }
     const TRunOutcome outcome = world.Run([](std::int32_t) {});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    record = MakeRecord(run, plan.Parameters(plan.Combination(run)), *settings.Seed,
-                        settings.Parameters.Agents, outcome, seconds);
+    record = MakeRecord(run, plan.Parameters(plan.Combination(run)), *settings.Seed, outcome,
+                        samples, seconds);
   }
   return py::make_tuple(record.Row, record.Timing);
 }
@@ -250,7 +250,7 @@ py::tuple SweepTables(const std::vector<std::string>& args,
                       const std::map<std::int64_t, std::pair<std::string, std::string>>& rows) {
   const TSweepPlan plan(ParseSweepOptions(args));
   TRunRecords records;
-  for (const auto& [run, row] : rows) records[run] = {row.first, row.second};
+  for (const auto& [run, row] : rows) records[run] = {row.first, row.second, {}};
   return py::make_tuple(RunsCsv(records), SummaryCsv(plan, records), TimingsCsv(records));
 }
 

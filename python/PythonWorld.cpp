@@ -23,12 +23,12 @@ TPythonWorld::TPythonWorld(const TBatchOptions& options)
 
 void TPythonWorld::Step(std::int32_t n) {
   for (std::int32_t i = 0; i < n; ++i) {
-    World.Painting = i == n - 1;
+    // Every step is painted, as in the window, so that the picture after a failed
+    // step is what the window and trevolin-batch show: the cells levelled before
+    // the fault over the picture of the step before.
     try {
       World.SimStep();
     } catch (const ESimError& e) {
-      // The picture shows the failed world as it stands, as trevolin-batch's does.
-      if (!World.Painting) World.PaintWorld();
       throw EStepFailure(e.what(), World.StepCount + 1);
     }
     Recorder.CountStep(World);

@@ -46,9 +46,8 @@ class TPythonWorld {
   // Sets the world up from options, with their seed.
   explicit TPythonWorld(const TBatchOptions& options);
 
-  // Steps n times, painting the last step only, as trevolin-batch paints the last
-  // step of a run with a picture; raises EStepFailure and leaves the world as the
-  // failed step left it, painted as it stands.
+  // Steps n times, painting every step as the window does; raises EStepFailure
+  // and leaves the world, and its picture, as the failed step left them.
   void Step(std::int32_t n);
   // Steps completed since the setup; read without waiting for a step under way.
   std::int32_t StepCount() const { return Completed.load(); }

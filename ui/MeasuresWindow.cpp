@@ -29,13 +29,9 @@ void TMeasureLog::AfterStep(const TWorld& world) {
 }
 
 void TMeasureLog::Export(const std::string& path) const {
-  TCsvRecord record(path, TPlacement::Whole);
-  for (const TMeasures& m : Steps) {
-    // A sample after every step: the interval's counts are the step's.
-    record.AddStep({m.Step, m.GlobalMin, m.GlobalMax, m.VisitedCells, m.VisitedFraction,
-                    TMoveCounts{static_cast<std::int32_t>(m.RandomTurns),
-                                static_cast<std::int32_t>(m.OntoVisited)}});
-  }
+  // A sample after every step: the series trevolin-batch --series writes.
+  TCsvRecord record(path, TPlacement::Whole, kSampleHeader);
+  for (const TMeasures& m : Steps) record.Add(SampleRow(m));
   record.Close();
 }
 

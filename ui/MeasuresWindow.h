@@ -33,7 +33,7 @@ class TMeasureLog {
   const std::vector<TMeasures>& Samples() const { return Steps; }
   // Counts the setups, so that a view knows when a new run begins.
   std::int64_t Run() const { return RunNumber; }
-  // Writes the samples as trevolin-batch --csv writes its steps; raises EFileError.
+  // Writes the samples as trevolin-batch --series writes them; raises EFileError.
   void Export(const std::string& path) const;
 
  private:

@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--png", "a.png", "--scale", "0"}, "--scale: 0 is not in 1..16"},
         {{"--png", "a.png", "--scale", "17"}, "--scale: 17 is not in 1..16"},
         {{"--frames", "film", "--every", "0"}, "--every: 0 is not in 1..2147483647"},
-        {{"--every", "5"}, "--every needs --frames or --film"},
+        {{"--every", "5"}, "--every needs --frames, --film or --series"},
+        {{"--series", ""}, "--series needs a name"},
+        {{"--series", "@missing/s.csv"}, "--series: cannot write '@missing/s.csv': No such file or directory"},
         {{"--scale", "2"}, "--scale needs --png or --frames"},
         {{"--png", ""}, "--png needs a name"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
@@ -160,7 +162,7 @@ TEST(BatchHelpTest, ListsEveryOptionAndTheExitStatuses) {
   for (const char* option : {"--agents N", "--cell-size N", "--threshold DEG", "--wiggle DEG",
                              "--mode hill|roulette|random", "--diffuse X", "--noise X", "--dscale X",
                              "--steps N", "--seed N", "--size WxH", "--png FILE", "--scale K",
-                             "--frames DIR", "--every K", "--csv FILE", "--help"}) {
+                             "--frames DIR", "--every K", "--csv FILE", "--series FILE", "--help"}) {
     EXPECT_NE(result.Out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(result.Out.find("Exit status: 0"), std::string::npos);

@@ -331,7 +331,7 @@ void TWindowRunTest::measuresFollowTheRunAndExportTheBatchCsv() {
   measures->SetExportQuestion([&](const QString&) { return exported; });
   measures->ExportButton->click();
   const std::string batch = Std(folder.filePath(QStringLiteral("batch.csv")));
-  QCOMPARE(Batch({"--seed", "17", "--steps", "60", "--csv", batch}), 0);
+  QCOMPARE(Batch({"--seed", "17", "--steps", "60", "--series", batch}), 0);
   QCOMPARE(TForm::Content(exported), TForm::Content(QString::fromStdString(batch)));
   // A setup starts it again.
   f.Form.B_setup->click();

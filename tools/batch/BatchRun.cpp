@@ -75,6 +75,11 @@ void TBatchRun::PrepareOutputs() {
   } catch (const EFileError& e) {
     throw EBadOption(std::string("--csv: ") + e.what());
   }
+  try {
+    World.OpenSeries();
+  } catch (const EFileError& e) {
+    throw EBadOption(std::string("--series: ") + e.what());
+  }
 }
 
 int TBatchRun::Run() {

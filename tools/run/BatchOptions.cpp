@@ -84,12 +84,16 @@ std::vector<TBatchOption> OutputOptions() {
        "a film of the pictures every --every steps, by ffmpeg: MP4\n"
        "(H.264, yuv420p) or, for FILE.mkv, lossless FFV1",
        [](TBatchOptions& o, const std::string& v) { o.FilmFile = FileName("--film", v); }},
-      {"--every", "K", "steps between two frames of --frames and --film (1)",
+      {"--every", "K", "steps between two frames of --frames and --film and two\n"
+                       "samples of --series (1); the last step is always sampled",
        [](TBatchOptions& o, const std::string& v) {
          o.Every = WholeNumber("--every", v, 1, INT32_MAX);
        }},
       {"--csv", "FILE", "a row of numbers per completed step, columns below",
        [](TBatchOptions& o, const std::string& v) { o.CsvFile = FileName("--csv", v); }},
+      {"--series", "FILE", "the measures every --every steps and after the last\n"
+                           "completed step, a row per sample, columns below",
+       [](TBatchOptions& o, const std::string& v) { o.SeriesFile = FileName("--series", v); }},
       {"--help", "", "this text", [](TBatchOptions& o, const std::string&) { o.Help = true; }},
       {"--version", "", "prints the program's name and version",
        [](TBatchOptions& o, const std::string&) { o.Version = true; }},
@@ -108,8 +112,9 @@ void CheckCompanions(const TBatchOptions& options, const std::vector<std::string
   const auto was = [&given](const char* name) {
     return std::find(given.begin(), given.end(), name) != given.end();
   };
-  if (was("--every") && options.FramesDir.empty() && options.FilmFile.empty()) {
-    throw EBadOption("--every needs --frames or --film");
+  if (was("--every") && options.FramesDir.empty() && options.FilmFile.empty() &&
+      options.SeriesFile.empty()) {
+    throw EBadOption("--every needs --frames, --film or --series");
   }
   if (was("--scale") && options.PngFile.empty() && options.FramesDir.empty()) {
     throw EBadOption("--scale needs --png or --frames");
@@ -228,6 +233,13 @@ std::string HelpText() {
       "visited_fraction (cells an agent has stood on), random_turns (agents whose\n"
       "sensed sum was too weak, so they turned at random) and onto_visited (agents\n"
       "that stepped onto an already visited cell).\n"
+      "\nSeries columns: step, visited_cells, visited_fraction, agent_steps (moves of\n"
+      "all agents since the previous sample), onto_visited (of them onto a visited\n"
+      "cell), reuse_share (onto_visited per agent step), run_reuse_share (the same\n"
+      "over the run so far), random_turns (since the previous sample),\n"
+      "run_random_turns (over the run so far) and field_spread (GlobalMax -\n"
+      "GlobalMin). A run that stops early ends its series with its last completed\n"
+      "step. The shares are empty while no agent has moved.\n"
       "\nPrints the seed, the steps completed, the wall time and the steps per second.\n"
       "Exit status: 0 when every step ran, 1 when a step or a file failed (the\n"
       "files hold what came before), 2 for a bad option, 130 after Ctrl-C (SIGINT)\n"

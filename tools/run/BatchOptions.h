@@ -21,8 +21,10 @@ struct TBatchOptions {
   std::int32_t Scale = 1;             // enlargement of every picture written
   std::string FramesDir;              // empty: no frames
   std::string FilmFile;               // empty: no film
-  std::int32_t Every = 1;             // steps between two frames, of the folder and the film
+  std::int32_t Every = 1;             // steps between two frames, of the folder and the film,
+                                      // and two samples
   std::string CsvFile;                // empty: no record
+  std::string SeriesFile;             // empty: no series
   bool Help = false;
   bool Version = false;
 };

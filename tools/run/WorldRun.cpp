@@ -37,8 +37,17 @@ TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
 void TWorldRun::UseOneThread() { World.Threads = 1; }
 
 void TWorldRun::OpenRecord() {
-  if (!Options.CsvFile.empty()) Csv.emplace(Options.CsvFile, RecordPlacement);
+  if (!Options.CsvFile.empty()) Csv.emplace(Options.CsvFile, RecordPlacement, kStepHeader);
 }
+
+void TWorldRun::OpenSeries() {
+  if (!Options.SeriesFile.empty()) {
+    Series.emplace(Options.SeriesFile, RecordPlacement, kSampleHeader);
+    SampleTo([this](const TMeasures& sample) { Series->Add(SampleRow(sample)); });
+  }
+}
+
+void TWorldRun::SampleTo(TSampleSink sink) { Sinks.push_back(std::move(sink)); }
 
 TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
   TRunOutcome outcome;
@@ -55,9 +64,9 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
     while (World.StepCount < Options.Steps && InterruptSignal() == 0) {
       World.Painting = PicturesStep(World.StepCount + 1);
       World.SimStep();
-      outcome.Last = StepNumbers(World);
-      outcome.RandomTurns += outcome.Last.Moves.RandomTurns;
-      outcome.OntoVisited += outcome.Last.Moves.OntoVisited;
+      StepMeasures.CountStep(World);
+      SeriesMeasures.CountStep(World);
+      outcome.Last = StepMeasures.Sample(World);
       RecordStep(outcome.Last);
       afterStep(World.StepCount);
     }
@@ -66,11 +75,18 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
     outcome.Failure = e.what();
     Failed = true;
   }
+  // The series ends with the last completed step, whether it is the last step or
+  // one after which the run stopped, from the measures taken before a step that
+  // failed could change the world.
+  if (outcome.Last.Step > 0 && !SamplesStep(outcome.Last.Step)) {
+    AddSample(SeriesMeasures.Sample(outcome.Last));
+  }
   return outcome;
 }
 
 void TWorldRun::Finish() {
   if (Csv) Csv->Close();
+  if (Series) Series->Close();
   if (Film) {
     try {
       Film->Finish();
@@ -98,8 +114,12 @@ bool TWorldRun::PicturesStep(std::int32_t step) const {
   return last || (framed && step % Options.Every == 0);
 }
 
-void TWorldRun::RecordStep(const TStepNumbers& numbers) {
-  if (Csv) Csv->AddStep(numbers);
+// Every Every-th step; the run adds its last completed step.
+bool TWorldRun::SamplesStep(std::int32_t step) const { return step % Options.Every == 0; }
+
+void TWorldRun::RecordStep(const TMeasures& afterStep) {
+  if (Csv) Csv->Add(StepRow(afterStep));
+  if (SamplesStep(afterStep.Step)) AddSample(SeriesMeasures.Sample(afterStep));
   if (World.StepCount % Options.Every != 0) return;
   if (!Options.FramesDir.empty()) {
     WritePicture(FramePath(Options.FramesDir, World.StepCount / Options.Every));
@@ -129,6 +149,10 @@ void TWorldRun::WriteFailedStepPicture() {
     // The same fault at the same place: the run is made again exactly.
   }
   Png.Write(Options.PngFile, Raster(again.CellLayer), Raster(again.AgentLayer));
+}
+
+void TWorldRun::AddSample(const TMeasures& sample) {
+  for (const TSampleSink& sink : Sinks) sink(sample);
 }
 
 void TWorldRun::WritePicture(const std::string& path) {

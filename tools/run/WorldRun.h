@@ -13,6 +13,7 @@
 #include "BatchOptions.h"
 #include "CsvRecord.h"
 #include "FilmWriter.h"
+#include "Measures.h"
 #include "PngWriter.h"
 #include "RandomGenerator.h"
 #include "World.h"
@@ -23,10 +24,13 @@ namespace trevolin {
 struct TRunOutcome {
   std::string Failure;       // the message of the step that failed; empty when none did
   bool Interrupted = false;  // a signal stopped it before its last step
-  TStepNumbers Last;         // after the last completed step; Step 0 before any
-  std::int64_t RandomTurns = 0;  // over all completed steps
-  std::int64_t OntoVisited = 0;
+  // Sampled after the last completed step alone (its interval is that step, its
+  // run counts the whole run's); Step 0 before any.
+  TMeasures Last;
 };
+
+// Receives a run's samples of its measures, in step order.
+using TSampleSink = std::function<void(const TMeasures&)>;
 
 class TWorldRun {
  public:
@@ -39,20 +43,26 @@ class TWorldRun {
   void UseOneThread();
   // Creates the per-step record, if the options ask for one; raises EFileError.
   void OpenRecord();
+  // Creates the series file, if the options ask for one; raises EFileError.
+  void OpenSeries();
+  // Hands sink the run's samples: the measures after every Every-th completed step
+  // (the options' Every) and after the last completed step, whether the run reached
+  // its last step or stopped early. Before Run.
+  void SampleTo(TSampleSink sink);
   // Steps from the setup to the last step, a failed step or an interrupt, with
-  // every completed step's record, frame and film frame; afterStep(step) follows
-  // each. Raises EFileError, for the film too.
+  // every completed step's record, frame, film frame and sample; afterStep(step)
+  // follows each. Raises EFileError, for the film too (and whatever the sink raises).
   TRunOutcome Run(const std::function<void(std::int32_t)>& afterStep);
   // Closes the record, finishes the film and writes the final picture, which
   // shows the world as the run left it; raises EFileError.
   void Finish();
-  // The world as the run has left it so far, for what follows each step.
-  const TWorld& Stepped() const { return World; }
 
  private:
   // Whether step is pictured: only those steps are painted.
   bool PicturesStep(std::int32_t step) const;
-  void RecordStep(const TStepNumbers& numbers);
+  bool SamplesStep(std::int32_t step) const;
+  void RecordStep(const TMeasures& afterStep);
+  void AddSample(const TMeasures& sample);
   void WritePicture(const std::string& path);
   // The picture the window shows after the failed step: the run made again from
   // its seed with its last two steps painted, so that the failing step paints
@@ -71,6 +81,10 @@ class TWorldRun {
   std::unique_ptr<TFilmWriter> Film;
   std::vector<std::uint32_t> Composed;  // a film frame, reused
   bool Failed = false;                  // a step failed
+  std::optional<TCsvRecord> Series;
+  TMeasureRecorder StepMeasures;    // sampled after every step
+  TMeasureRecorder SeriesMeasures;  // sampled as the series asks
+  std::vector<TSampleSink> Sinks;
 };
 
 }  // namespace trevolin

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Baseline.h"
 #include "FileError.h"
 #include "FolderLock.h"
 #include "Interrupt.h"
@@ -22,6 +23,7 @@
 #include "SweepPictures.h"
 #include "SweepPlan.h"
 #include "SweepRecords.h"
+#include "SweepSeries.h"
 #include "WorldRun.h"
 
 namespace trevolin {
@@ -162,7 +164,7 @@ std::vector<std::string> MissingFiles(const std::string& dir, std::int64_t run, 
 // Raises EBadOption when a thumbnail edge of thumb makes a sheet too large to write.
 void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
   try {
-    TContactSheet(plan.Varied(), thumb);
+    TContactSheet(plan.Varied(), thumb, plan.FixedCaption());
   } catch (const std::length_error& e) {
     throw EBadOption("--thumb: " + std::to_string(thumb) + " makes the sheet too large: " + e.what());
   }
@@ -170,7 +172,7 @@ void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
 
 // The first seed's picture of every combination, and its status.
 TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
-  TSheetPlan sheet{plan.Varied(), {}};
+  TSheetPlan sheet{plan.Varied(), {}, plan.FixedCaption()};
   for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
     const std::int64_t run = combination * plan.SeedsPerCombination();
     const auto found = records.find(run);
@@ -178,6 +180,26 @@ TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunR
         {PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
   }
   return sheet;
+}
+
+// n things, in the singular for one.
+std::string Counted(std::int64_t n, const std::string& thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+// What the heat map's cells pool, and how many completed runs each holds.
+std::string PoolNote(const TSweepPlan& plan, const std::vector<std::int64_t>& counts) {
+  std::string pooled;
+  const std::vector<TSweepAxis> axes = plan.Varied();
+  for (std::size_t a = 2; a < axes.size(); ++a) {
+    pooled += std::to_string(axes[a].Values.size()) + " values of " + axes[a].Name + " x ";
+  }
+  pooled += Counted(plan.SeedsPerCombination(), "seed");
+  const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
+  const std::string held = *least == *most
+                               ? Counted(*least, "completed run")
+                               : std::to_string(*least) + " to " + Counted(*most, "completed run");
+  return "Each cell pools " + pooled + ": the mean of " + held;
 }
 
 // The means over every completed run of each cell of the first two varied
@@ -210,7 +232,9 @@ void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRec
     }
     return result;
   };
-  WritePng(path, MakeHeatMap(axes[0], axes[1], means(visited, visitedCount), means(reuse, reuseCount)),
+  WritePng(path,
+           MakeHeatMap(axes[0], axes[1], means(visited, visitedCount), means(reuse, reuseCount),
+                       PoolNote(plan, visitedCount)),
            TPlacement::Durable);
 }
 
@@ -222,8 +246,15 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
   const fs::path folder(dir);
   WriteWholeFile((folder / "runs.csv").string(), RunsCsv(records), TPlacement::Durable);
   WriteWholeFile((folder / "timings.csv").string(), TimingsCsv(records), TPlacement::Durable);
+  if (plan.Every() > 0) {
+    WriteWholeFile((folder / "series.csv").string(), SeriesCsv(records), TPlacement::Durable);
+  }
   if (!complete) return;
   WriteWholeFile((folder / "summary.csv").string(), SummaryCsv(plan, records), TPlacement::Durable);
+  if (const std::optional<std::string> baseline = BaselineCsv(plan, records)) {
+    WriteWholeFile((folder / "baseline.csv").string(), *baseline, TPlacement::Durable);
+  }
+  if (plan.Every() > 0) WriteSeriesSummaries(dir, plan, records);
   WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
            TPlacement::Durable);
   if (plan.Varied().size() >= 2) WriteHeatMap((folder / "heatmap.png").string(), plan, records);
@@ -338,12 +369,14 @@ void TSweep::RunOne(std::int64_t run) {
   // The workers share the cores: a run keeps to its own.
   world.UseOneThread();
   world.OpenRecord();
+  std::vector<TMeasures> samples;
+  if (Plan.Every() > 0) world.SampleTo([&samples](const TMeasures& sample) { samples.push_back(sample); });
   const TRunOutcome outcome = world.Run([](std::int32_t) {});
   // A run a signal cut short leaves nothing: --resume runs it again.
   if (outcome.Interrupted) return;
   world.Finish();
   const TRunRecord record = MakeRecord(run, Plan.Parameters(Plan.Combination(run)), *settings.Seed,
-                                       settings.Parameters.Agents, outcome, SecondsSince(start));
+                                       outcome, samples, SecondsSince(start));
   WriteRecord(Options.Out, run, record);
   Finished(run, record, !outcome.Failure.empty());
 }

@@ -44,6 +44,12 @@ std::vector<TSweepOption> PlanOptions() {
       {"--per-step", "", "each run's per-step CSV (as trevolin-batch --csv\n"
                          "writes it) into DIR/runs/",
        [](TSweepOptions& o, const std::string&) { o.PerStep = true; }},
+      {"--every", "K", "the series: each run's measures every K steps and\n"
+                       "after its last completed step, into series.csv,\n"
+                       "series-summary.csv and curves.png (no series)",
+       [](TSweepOptions& o, const std::string& v) {
+         o.Every = WholeNumber("--every", v, 1, INT32_MAX);
+       }},
       {"--thumb", "PX", "edge of a thumbnail on the sheet, 16..1024 (chosen\n"
                         "from the count to keep the sheet a comfortable size)",
        [](TSweepOptions& o, const std::string& v) {
@@ -172,10 +178,25 @@ std::string SweepHelpText() {
       "visited cells per agent-step), summary.csv (a row per combination: seeds run\n"
       "and completed, and mean, sd, min and max over the completed seeds of the\n"
       "final visited fraction and the reuse share), pictures/ (each run's final\n"
-      "picture), sheet.png (a thumbnail per combination, its first seed), heatmap.png\n"
-      "(when two or more parameters vary), timings.csv (wall times), plan.txt (the\n"
-      "plan and the program's version). Two sweeps of one plan write the same files,\n"
-      "whatever --jobs, however sharded and resumed, timings.csv aside.\n\n"
+      "picture), sheet.png (a thumbnail per combination, its first seed, under a line\n"
+      "of what the plan holds fixed), heatmap.png (when two or more parameters vary:\n"
+      "the means on a fixed 0..1 scale, further parameters pooled as its top line\n"
+      "says), timings.csv (wall times), plan.txt (the plan and the program's\n"
+      "version). Statistics have 10 significant digits, the runs' values are exact.\n\n"
+      "With --mode random and a steering mode, baseline.csv: a row per steering\n"
+      "combination beside the random one with all else equal, the runs paired by\n"
+      "seed: pairs, mean difference (steering - random) of the final visited fraction\n"
+      "and of the reuse share, its 95 % interval (Student's t) and a verdict, more,\n"
+      "less or no clear difference, from whether the interval excludes 0.\n\n"
+      "With --every K: series.csv (a row per run and sample, run first, then the\n"
+      "columns of trevolin-batch --series), series-summary.csv (a row per\n"
+      "combination and sampled step: the seeds that reached it, and per measure the\n"
+      "mean, sd, standard error and 95 % interval; a run stopped by an error counts\n"
+      "only at the steps it completed) and curves.png (each measure over the steps,\n"
+      "the mean and its 95 % band, the first varied parameter as coloured lines, the\n"
+      "second across charts, further ones as blocks).\n\n"
+      "Two sweeps of one plan write the same files, whatever --jobs, however sharded\n"
+      "and resumed, timings.csv aside.\n\n"
       "merge checks that the shard folders hold one plan and every run exactly once,\n"
       "with every file of each run, and writes into DIR the files of one unsharded\n"
       "sweep. --resume and merge match plans by their runs, not their words\n"
