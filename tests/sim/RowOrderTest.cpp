@@ -19,18 +19,8 @@ namespace {
 
 using test::ExpectSamePixels;
 using test::ExpectSameWorld;
+using test::Failure;
 using test::TWorldFixture;
-
-// The message of what operation raised, or empty.
-template <class TOperation>
-std::string Failure(TOperation operation) {
-  try {
-    operation();
-  } catch (const ESimError& e) {
-    return e.what();
-  }
-  return {};
-}
 
 // A world of 9 x 8 cells, a few steps old, so that some cells are visited and the
 // layers hold a picture; its passes share the rows among threads.
