@@ -6,12 +6,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,25 +224,14 @@ py::tuple SweepRun(const std::vector<std::string>& args, std::int64_t run) {
   if (run < 0 || run >= plan.Runs()) {
     throw EBadOption("run " + std::to_string(run) + " is not in 0.." + std::to_string(plan.Runs() - 1));
   }
-  TRunRecord record;
+  std::optional<TRunRecord> record;
   {
     const py::gil_scoped_release release;
-    const auto start = std::chrono::steady_clock::now();
-    const TBatchOptions settings = plan.RunSettings(run);
-    TWorldRun world(settings, *settings.Seed, TPlacement::InPlace, TPlacement::Whole);
-    // Runs share the cores: each keeps to its own.
-    world.UseOneThread();
-    std::vector<TMeasures> samples;
-    if (plan.Every() > 0) {
-      world.SampleTo([&samples](const TMeasures& sample) { samples.push_back(sample); });
-    }
-    const TRunOutcome outcome = world.Run([](std::int32_t) {});
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    record = MakeRecord(run, plan.Parameters(plan.Combination(run)), *settings.Seed, outcome,
-                        samples, seconds);
+    record = RunPlanned(plan, run, "", false);
   }
-  return py::make_tuple(record.Row, record.Timing);
+  // The module installs no signal handler of the tools', so no run is cut short.
+  if (!record) throw std::runtime_error("run " + std::to_string(run) + " was interrupted");
+  return py::make_tuple(record->Row, record->Timing);
 }
 
 // The texts of runs.csv, summary.csv and timings.csv of the plan's runs.

@@ -361,24 +361,11 @@ void TSweep::Work() {
 }
 
 void TSweep::RunOne(std::int64_t run) {
-  const auto start = std::chrono::steady_clock::now();
-  TBatchOptions settings = Plan.RunSettings(run);
-  settings.PngFile = PicturePath(Options.Out, run);
-  if (Options.PerStep) settings.CsvFile = StepCsvPath(Options.Out, run);
-  TWorldRun world(settings, *settings.Seed, TPlacement::Durable, TPlacement::Durable);
-  // The workers share the cores: a run keeps to its own.
-  world.UseOneThread();
-  world.OpenRecord();
-  std::vector<TMeasures> samples;
-  if (Plan.Every() > 0) world.SampleTo([&samples](const TMeasures& sample) { samples.push_back(sample); });
-  const TRunOutcome outcome = world.Run([](std::int32_t) {});
+  const std::optional<TRunRecord> record = RunPlanned(Plan, run, Options.Out, Options.PerStep);
   // A run a signal cut short leaves nothing: --resume runs it again.
-  if (outcome.Interrupted) return;
-  world.Finish();
-  const TRunRecord record = MakeRecord(run, Plan.Parameters(Plan.Combination(run)), *settings.Seed,
-                                       outcome, samples, SecondsSince(start));
-  WriteRecord(Options.Out, run, record);
-  Finished(run, record, !outcome.Failure.empty());
+  if (!record) return;
+  WriteRecord(Options.Out, run, *record);
+  Finished(run, *record, !ReadResult(record->Row).Ok());
 }
 
 void TSweep::Finished(std::int64_t run, const TRunRecord& record, bool stoppedWithError) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,6 +145,31 @@ TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& paramete
   std::vector<std::string> series;
   for (const TMeasures& sample : samples) series.push_back(std::to_string(run) + "," + SampleRow(sample));
   return {row, std::to_string(run) + "," + std::string(time, end.ptr), series};
+}
+
+std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
+                                     const std::string& dir, bool perStep) {
+  const auto start = std::chrono::steady_clock::now();
+  TBatchOptions settings = plan.RunSettings(run);
+  if (!dir.empty()) {
+    settings.PngFile = PicturePath(dir, run);
+    if (perStep) settings.CsvFile = StepCsvPath(dir, run);
+  }
+  TWorldRun world(settings, *settings.Seed, TPlacement::Durable, TPlacement::Durable);
+  // Runs share the cores: each keeps to its own.
+  world.UseOneThread();
+  world.OpenRecord();
+  std::vector<TMeasures> samples;
+  if (plan.Every() > 0) {
+    world.SampleTo([&samples](const TMeasures& sample) { samples.push_back(sample); });
+  }
+  const TRunOutcome outcome = world.Run([](std::int32_t) {});
+  if (outcome.Interrupted) return std::nullopt;
+  world.Finish();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return MakeRecord(run, plan.Parameters(plan.Combination(run)), *settings.Seed, outcome, samples,
+                    seconds);
 }
 
 void WriteRecord(const std::string& dir, std::int64_t run, const TRunRecord& record) {

@@ -35,6 +35,11 @@ std::vector<std::string> RunFiles(const std::string& dir, std::int64_t run, bool
 TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& parameters,
                       std::uint64_t seed, const TRunOutcome& outcome,
                       const std::vector<TMeasures>& samples, double seconds);
+// Runs number run of plan on the calling thread as a sweep runs it, with its
+// picture and, when perStep, its per-step CSV in the folder dir (no files when dir
+// is empty): its record, or none when a signal cut it short. Raises EFileError.
+std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
+                                     const std::string& dir, bool perStep);
 // Keeps record until the tables are written; raises EFileError.
 void WriteRecord(const std::string& dir, std::int64_t run, const TRunRecord& record);
 // Every finished run the folder holds, in its tables or its records; raises EFileError.
