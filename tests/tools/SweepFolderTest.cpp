@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <fstream>
 #include <vector>
 
 #include "BatchTestSupport.h"
@@ -159,6 +160,41 @@ TEST_F(SweepFolderTest, AResumeRunsAgainEveryRunWithAFileMissing) {
   ASSERT_EQ(resumed.Status, 0) << resumed.Err;
   EXPECT_EQ(resumed.Out.rfind("runs: 2\n", 0), 0u) << resumed.Out;
   EXPECT_TRUE(FolderFiles(In("sweep"), {"timings.csv"}) == whole);
+}
+
+// Takes the rows of run out of the CSV file at path.
+void RemoveRowsOf(const std::string& path, std::int64_t run) {
+  const std::string prefix = std::to_string(run) + ",";
+  std::string kept;
+  for (const std::string& line : Lines(ReadFile(path))) {
+    if (line.rfind(prefix, 0) != 0) kept += line + "\n";
+  }
+  std::ofstream(path, std::ios::binary) << kept;
+}
+
+TEST_F(SweepFolderTest, AResumeRunsAgainARunWhoseSeriesRowsAreMissing) {
+  const std::vector<std::string> plan = With(kPlan, {"--every", "7"});
+  ASSERT_EQ(RunSweep(With(plan, {"--out", In("sweep")})).Status, 0);
+  const auto whole = FolderFiles(In("sweep"), {"timings.csv"});
+  RemoveRowsOf(In("sweep/series.csv"), 3);
+  const TRunResult resumed = RunSweep(With(plan, {"--out", In("sweep"), "--resume"}));
+  ASSERT_EQ(resumed.Status, 0) << resumed.Err;
+  EXPECT_EQ(resumed.Out.rfind("runs: 1\n", 0), 0u) << resumed.Out;
+  EXPECT_TRUE(FolderFiles(In("sweep"), {"timings.csv"}) == whole);
+}
+
+TEST_F(SweepFolderTest, AMergeNamesTheSeriesRowsAShardLacks) {
+  const std::vector<std::string> plan = With(kPlan, {"--every", "7"});
+  for (const char* shard : {"0", "1"}) {
+    ASSERT_EQ(RunSweep(With(plan, {"--shard", std::string(shard) + "/2", "--out", In(std::string("s") + shard)}))
+                  .Status,
+              0);
+  }
+  RemoveRowsOf(In("s1/series.csv"), 5);
+  const TRunResult merged = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
+  EXPECT_EQ(merged.Status, 1);
+  EXPECT_EQ(merged.Err, "trevolin-sweep: rows of run 5 in '" + In("s1") + "/series.csv' are missing\n");
+  EXPECT_FALSE(std::filesystem::exists(In("merged")));
 }
 
 struct TMergeFaultCase {

@@ -152,11 +152,17 @@ void PrepareFolder(const std::string& dir, const std::string& planText, bool per
   }
 }
 
-// The files of run that dir lacks, of those a completed run leaves.
-std::vector<std::string> MissingFiles(const std::string& dir, std::int64_t run, bool perStep) {
+// What dir lacks of what a completed run leaves, each named in a sentence: its
+// files, and its rows of series.csv when the plan samples every `every` steps.
+std::vector<std::string> MissingParts(const std::string& dir, std::int64_t run,
+                                      const TRunRecord& record, bool perStep, std::int32_t every) {
   std::vector<std::string> missing;
   for (const std::string& path : RunFiles(dir, run, perStep)) {
-    if (!fs::exists(path)) missing.push_back(path);
+    if (!fs::exists(path)) missing.push_back("'" + path + "' is missing");
+  }
+  if (!HoldsItsSeries(record, every)) {
+    missing.push_back("rows of run " + std::to_string(run) + " in '" +
+                      (fs::path(dir) / "series.csv").string() + "' are missing");
   }
   return missing;
 }
@@ -312,7 +318,8 @@ void TSweep::Prepare() {
     Records = LoadRecords(Options.Out);
     // A run with a file missing is run again.
     std::erase_if(Records, [this](const auto& entry) {
-      return !MissingFiles(Options.Out, entry.first, Options.PerStep).empty();
+      return !MissingParts(Options.Out, entry.first, entry.second, Options.PerStep, Plan.Every())
+                  .empty();
     });
   } else {
     PrepareFolder(Options.Out, PlanText(Options.Plan), Options.PerStep);
@@ -512,8 +519,9 @@ bool TMerge::GatherRuns() {
             << "' and '" << Options.Shards[shard] << "'\n";
         whole = false;
       }
-      for (const std::string& path : MissingFiles(Options.Shards[shard], run, PerStep)) {
-        Err << kProgram << ": '" << path << "' is missing\n";
+      for (const std::string& missing :
+           MissingParts(Options.Shards[shard], run, record, PerStep, Plan->Every())) {
+        Err << kProgram << ": " << missing << "\n";
         whole = false;
       }
       Records[run] = record;

@@ -20,6 +20,7 @@ constexpr const char* kResultColumns =
     "seed,steps_completed,status,GlobalMin,GlobalMax,visited_cells,visited_fraction,"
     "random_turns,onto_visited,reuse_share";
 constexpr std::size_t kResultCount = 10;
+constexpr std::size_t kStepsColumn = 1;
 constexpr std::size_t kStatusColumn = 2;
 constexpr std::size_t kVisitedFractionColumn = 6;
 constexpr std::size_t kReuseShareColumn = 9;
@@ -213,12 +214,34 @@ TRunRecords LoadRecords(const std::string& dir) {
   return records;
 }
 
+namespace {
+
+std::int32_t StepsField(const std::string& text, const std::string& row) {
+  std::int32_t steps = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), steps);
+  if (error != std::errc() || end != text.data() + text.size() || steps < 0) {
+    throw EFileError("a run's row is not whole: '" + row + "'");
+  }
+  return steps;
+}
+
+}  // namespace
+
 TRunResult ReadResult(const std::string& row) {
   const std::vector<std::string> fields = CsvFields(row);
   const std::size_t first = 1 + RunOptions().size();
   if (fields.size() != first + kResultCount) throw EFileError("a run's row is not whole: '" + row + "'");
-  return {fields[first + kStatusColumn], NumberField(fields[first + kVisitedFractionColumn]),
+  return {fields[first + kStatusColumn],
+          StepsField(fields[first + kStepsColumn], row),
+          NumberField(fields[first + kVisitedFractionColumn]),
           NumberField(fields[first + kReuseShareColumn])};
+}
+
+bool HoldsItsSeries(const TRunRecord& record, std::int32_t every) {
+  if (every <= 0) return true;
+  const std::int32_t steps = ReadResult(record.Row).Steps;
+  const std::size_t rows = static_cast<std::size_t>(steps / every + (steps % every != 0 ? 1 : 0));
+  return record.Series.size() == rows;
 }
 
 std::string RunsCsv(const TRunRecords& records) {

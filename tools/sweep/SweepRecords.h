@@ -48,11 +48,17 @@ TRunRecords LoadRecords(const std::string& dir);
 // What the summary and the pictures show of a run, read back from its row.
 struct TRunResult {
   std::string Status;  // "ok", or the message the run stopped with
+  std::int32_t Steps = 0;  // completed
   std::optional<double> VisitedFraction;
   std::optional<double> ReuseShare;
   bool Ok() const { return Status == "ok"; }
 };
 TRunResult ReadResult(const std::string& row);
+
+// Whether record holds every series row its run gives when the plan samples every
+// `every` steps (0: no series): one per every-th completed step, and one after the
+// last completed step when it is not such a step.
+bool HoldsItsSeries(const TRunRecord& record, std::int32_t every);
 
 // The fields of a CSV row, and a field as CSV needs it (quoted where it must be).
 std::vector<std::string> CsvFields(const std::string& row);
