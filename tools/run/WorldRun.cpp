@@ -18,6 +18,16 @@ std::string FramePath(const std::string& dir, std::int32_t n) {
   return (std::filesystem::path(dir) / ("frame-" + number + ".png")).string();
 }
 
+// The film writer's errors are the run's file errors.
+template <class TAction>
+void AsFileError(TAction action) {
+  try {
+    action();
+  } catch (const EFilmError& e) {
+    throw EFileError(e.what());
+  }
+}
+
 const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
   return dynamic_cast<const TRasterLayer&>(*layer);
 }
@@ -52,12 +62,10 @@ void TWorldRun::SampleTo(TSampleSink sink) { Sinks.push_back(std::move(sink)); }
 TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
   TRunOutcome outcome;
   if (!Options.FilmFile.empty()) {
-    try {
+    AsFileError([this] {
       Film = std::make_unique<TFilmWriter>(Options.FilmFile, Options.Parameters.Width,
                                            Options.Parameters.Height);
-    } catch (const EFilmError& e) {
-      throw EFileError(e.what());
-    }
+    });
   }
   try {
     if (InterruptSignal() == 0) World.SetupWorld();
@@ -87,13 +95,7 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
 void TWorldRun::Finish() {
   if (Csv) Csv->Close();
   if (Series) Series->Close();
-  if (Film) {
-    try {
-      Film->Finish();
-    } catch (const EFilmError& e) {
-      throw EFileError(e.what());
-    }
-  }
+  if (Film) AsFileError([this] { Film->Finish(); });
   if (Options.PngFile.empty() || !World.Exists()) return;
   const std::int32_t failed = World.StepCount + 1;
   // Painted itself, on the painted picture of the step before, the failed step
@@ -126,11 +128,7 @@ void TWorldRun::RecordStep(const TMeasures& afterStep) {
   }
   if (Film) {
     ComposeLayers(Raster(World.CellLayer), Raster(World.AgentLayer), Composed);
-    try {
-      Film->AddFrame(Composed);
-    } catch (const EFilmError& e) {
-      throw EFileError(e.what());
-    }
+    AsFileError([this] { Film->AddFrame(Composed); });
   }
 }
 
