@@ -25,14 +25,15 @@ int main(int argc, char* argv[]) {
     std::fputs(qPrintable(trevolin::InformationText(args)), stdout);
     return 0;
   }
-  QApplication application(argc, argv);
+  // Checked before QApplication opens a display, which may not be there.
   std::optional<std::uint64_t> seed;
   try {
-    seed = trevolin::SeedOption(QApplication::arguments());
+    seed = trevolin::SeedOption(args);
   } catch (const trevolin::ECommandLineError& error) {
     std::fprintf(stderr, "trevolin: %s (see --help)\n", error.what());
     return 2;
   }
+  QApplication application(argc, argv);
   trevolin::TForm1 Form1(seed);
   Form1.show();
   return QApplication::exec();

@@ -10,10 +10,10 @@ packages=(
   xvfb xauth openbox libxcb1-dev fonts-dejavu-core fonts-dejavu-extra x11-apps netpbm
   clang-14 libclang-rt-14-dev
   parallel jq bsdextrautils
-  libhwy-dev qt6-charts-dev ffmpeg
+  libhwy-dev qt6-charts-dev libqt6opengl6-dev ffmpeg
   pybind11-dev python3-dev python3-numpy python3-pandas python3-distributed
   python3-pytest python3-nbclient python3-nbformat python3-ipykernel
-  python3-matplotlib python3-scipy
+  python3-matplotlib python3-scipy python3-pil
 )
 
 missing=()

@@ -23,14 +23,24 @@ void TMeasureRecorder::CountStep(const TWorld& world) {
 }
 
 TMeasures TMeasureRecorder::Sample(const TWorld& world) {
-  TMeasures measures = Counts;
-  measures.Step = world.StepCount;
-  measures.VisitedCells = VisitedCells(world);
+  TMeasures after;
+  after.Step = world.StepCount;
+  after.VisitedCells = VisitedCells(world);
   const std::size_t cells = world.Cells.Flat().size();
-  measures.VisitedFraction =
-      cells == 0 ? 0.0 : static_cast<double>(measures.VisitedCells) / static_cast<double>(cells);
-  measures.GlobalMin = world.GlobalMin;
-  measures.GlobalMax = world.GlobalMax;
+  after.VisitedFraction =
+      cells == 0 ? 0.0 : static_cast<double>(after.VisitedCells) / static_cast<double>(cells);
+  after.GlobalMin = world.GlobalMin;
+  after.GlobalMax = world.GlobalMax;
+  return Sample(after);
+}
+
+TMeasures TMeasureRecorder::Sample(const TMeasures& after) {
+  TMeasures measures = Counts;
+  measures.Step = after.Step;
+  measures.VisitedCells = after.VisitedCells;
+  measures.VisitedFraction = after.VisitedFraction;
+  measures.GlobalMin = after.GlobalMin;
+  measures.GlobalMax = after.GlobalMax;
   Counts.AgentSteps = 0;
   Counts.OntoVisited = 0;
   Counts.RandomTurns = 0;

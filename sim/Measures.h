@@ -49,6 +49,10 @@ class TMeasureRecorder {
   void CountStep(const TWorld& world);
   // The measures after the last completed step; the next interval starts here.
   TMeasures Sample(const TWorld& world);
+  // The same, with the world's part (step, visited cells, extremes) taken from
+  // after, a sample of the same run after its last counted step: for a run whose
+  // world a failed step has changed since.
+  TMeasures Sample(const TMeasures& after);
   // Forgets the run, for a new setup.
   void Reset() { *this = {}; }
 

@@ -6,22 +6,31 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include "BatchHost.h"
 #include "DegreeBar.h"
+#include "Errors.h"
+#include "FilmRecording.h"
 #include "GroupBox.h"
 #include "LayerPanel.h"
 #include "NumberConversion.h"
 #include "PanelPicture.h"
 #include "RasterLayer.h"
+#include "RunCommand.h"
+#include "TypingPause.h"
 
 namespace trevolin {
 
@@ -143,6 +152,22 @@ QString AskPictureFileName(QWidget* parent, const QString& suggested) {
                                       QStringLiteral("PNG pictures (*.png)"));
 }
 
+// The save-file dialog for a film, then the steps between two frames; an empty
+// path when the user cancels either.
+TFilmAnswer AskFilm(QWidget* parent, const QString& suggested) {
+  TFilmAnswer answer;
+  answer.Path = QFileDialog::getSaveFileName(
+      parent, QStringLiteral("Record film"), suggested,
+      QStringLiteral("MP4 films, H.264 (*.mp4);;Lossless films, FFV1 (*.mkv)"));
+  if (answer.Path.isEmpty()) return answer;
+  bool ok = false;
+  answer.Every = QInputDialog::getInt(parent, QStringLiteral("Record film"),
+                                      QStringLiteral("A frame every how many steps?"), 1, 1,
+                                      1000000, 1, &ok);
+  if (!ok) answer.Path.clear();
+  return answer;
+}
+
 // The modal critical message box titled "Trevolin" with an OK button.
 void ShowErrorBox(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Trevolin"), text, QMessageBox::Ok,
@@ -152,13 +177,26 @@ void ShowErrorBox(QWidget* parent, const QString& text) {
 
 }  // namespace
 
+QString PictureFileName(std::int32_t step) {
+  return QStringLiteral("trevolin-step-%1.png").arg(step);
+}
+
 TForm1::TForm1(std::optional<std::uint64_t> seed)
     : Random(seed),
       World(*this, Random),
+      FixedSeed(seed),
       ErrorReport([this](const QString& text) { ShowErrorBox(this, text); }),
       FileNameQuestion([this](const QString& suggested) {
         return AskPictureFileName(this, suggested);
-      }) {
+      }),
+      FilmQuestion([this](const QString& suggested) { return AskFilm(this, suggested); }),
+      TypingPause(new TTypingPause(
+          [this](const QString& message) {
+            if (ModalOpen) return false;
+            Report(message);
+            return true;
+          },
+          this)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Trevolin"));
   move(0, 0);
@@ -168,16 +206,34 @@ TForm1::TForm1(std::optional<std::uint64_t> seed)
   SetTabOrder();
   SetToolTips();
   CreatePictureActions();
+  CreateRunActions();
   BindHandlers();
   Timer1->start();
   FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+  // A window closed by the user has finished its film already (closeEvent); one
+  // destroyed without closing finishes it here, where no box can show an error.
+  if (Film) {
+    if (const std::optional<QString> error = Attempt([this] { Film->Finish(); })) {
+      qWarning("%s", qPrintable(*error));
+    }
+  }
+  ShowBusy(false);
+  delete MeasuresView;  // before the log it shows
+  FormDestroy();
+}
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FitOuterSize();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The film is finished while its errors can still be shown.
+  if (Film) StopFilm();
+  QWidget::closeEvent(event);
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {
@@ -282,8 +338,8 @@ void TForm1::SetToolTips() {
                                "half this either way; no unit, any value.") +
                     decimal},
       {E_dScale, QStringLiteral("Distance scaling: every step each cell grows, for every agent, by "
-                                "the square root of its pixel distance to the agent times this; no "
-                                "unit, 0 or more.") +
+                                "sqrt(distance x scaling), the distance in pixels from the cell to "
+                                "the agent; no unit, 0 or more.") +
                      decimal},
   };
   for (const auto& [control, tip] : tips) control->setToolTip(tip);
@@ -298,9 +354,27 @@ void TForm1::CreatePictureActions() {
   ZeichenPanel->addAction(CopyPictureAction);
   ZeichenPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
   ZeichenPanel->setToolTip(
-      QStringLiteral("The field and the agents. Right-click to save or copy the picture."));
+      QStringLiteral("The field and the agents. Right-click to save or copy the picture, copy "
+                     "the command that repeats the run, record a film or follow the measures."));
   connect(SavePictureAction, &QAction::triggered, this, &TForm1::SavePicture);
   connect(CopyPictureAction, &QAction::triggered, this, &TForm1::CopyPicture);
+}
+
+void TForm1::CreateRunActions() {
+  CopyCommandAction = new QAction(QStringLiteral("Copy command line"), ZeichenPanel);
+  RecordFilmAction = new QAction(QStringLiteral("Record film..."), ZeichenPanel);
+  MeasuresAction = new QAction(QStringLiteral("Measures"), ZeichenPanel);
+  MeasuresAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  MeasuresAction->setShortcutContext(Qt::WindowShortcut);
+  for (QAction* action : {CopyCommandAction, RecordFilmAction, MeasuresAction}) {
+    ZeichenPanel->addAction(action);
+  }
+  connect(CopyCommandAction, &QAction::triggered, this, &TForm1::CopyCommandLine);
+  connect(RecordFilmAction, &QAction::triggered, this, &TForm1::RecordOrStopFilm);
+  connect(MeasuresAction, &QAction::triggered, this, &TForm1::ShowMeasures);
+  for (QLineEdit* edit : {Edit_anzAg, Edit_size, E_diffuse, E_noise, E_dScale}) {
+    TypingPause->Watch(edit);
+  }
 }
 
 void TForm1::BindHandlers() {
@@ -318,7 +392,7 @@ void TForm1::BindHandlers() {
 
 void TForm1::FormCreate() {
   ReportFailure([this] {
-    World.SetupWorld();
+    BuildWorld();
     TrB_threshChange();
     SB_wiggleChange();
   });
@@ -332,8 +406,9 @@ void TForm1::FormDestroy() {
 
 void TForm1::B_setupClick() {
   ReportFailure([this] {
+    CheckAgentCount();
     World.ClearWorld();
-    World.SetupWorld();
+    BuildWorld();
   });
   ZeichenPanel->update(ZeichenPanel->contentsRect());
 }
@@ -341,6 +416,7 @@ void TForm1::B_setupClick() {
 void TForm1::B_stopClick() {
   if (Timer1->isActive()) {
     Timer1->stop();
+    ShowBusy(false);
   } else {
     Timer1->start();
   }
@@ -358,6 +434,7 @@ void TForm1::Timer1Timer() {
   // The same failure tick after tick is shown once, so the user can mend it.
   if (!error || error == LastTickError) return;
   LastTickError = error;
+  if (TypingPause->Holds(*error)) return;
   Report(*error);
 }
 
@@ -367,10 +444,12 @@ void TForm1::SB_wiggleChange() { SetCaption(Lbl_wiggle, GradCaption(SB_wiggle->v
 
 void TForm1::Edit_sizeChange() {
   // Setting the text runs this handler again, nested, on the new text.
-  ReportFailure([this] {
+  const std::optional<QString> error = Attempt([this] {
     if (StrToInt(Edit_sizeText()) > kCellSizeMax) Edit_size->setText(QString::number(kCellSizeMax));
     if (StrToInt(Edit_sizeText()) <= 0) Edit_size->setText(QStringLiteral("1"));
   });
+  // "-" on the way to "-1" is reported only if the user stops there.
+  if (error && !TypingPause->Holds(*error)) Report(*error);
 }
 
 void TForm1::E_diffuseChange() { ZeroWhenEmpty(E_diffuse); }
@@ -406,7 +485,7 @@ void TForm1::SavePicture() {
   if (!World.Exists()) return;
   // The picture shown when the user asked, whatever the ticks would do meanwhile.
   const QImage picture = ShownPicture();
-  const QString suggested = QStringLiteral("trevolin-step-%1.png").arg(World.StepCount);
+  const QString suggested = PictureFileName(World.StepCount);
   QString path;
   {
     const QScopedValueRollback<bool> modal(ModalOpen, true);
@@ -421,6 +500,96 @@ void TForm1::CopyPicture() {
   QApplication::clipboard()->setImage(ShownPicture());
 }
 
+bool TForm1::AwaitsTypingPause() const { return TypingPause->Awaits(); }
+
+void TForm1::CopyCommandLine() {
+  if (!World.Exists()) return;
+  QApplication::clipboard()->setText(BatchCommand(*this));
+}
+
+void TForm1::RecordOrStopFilm() {
+  if (Film) {
+    StopFilm();
+    return;
+  }
+  if (!World.Exists()) return;
+  TFilmAnswer answer;
+  {
+    const QScopedValueRollback<bool> modal(ModalOpen, true);
+    answer = FilmQuestion(QStringLiteral("trevolin-film.mp4"));
+  }
+  if (answer.Path.isEmpty()) return;
+  ReportFailure([&] {
+    Film = std::make_unique<TFilmRecording>(answer.Path.toStdString(), std::max(answer.Every, 1),
+                                            World);
+  });
+  UpdateTitle();
+}
+
+void TForm1::StopFilm() {
+  // Gone before the report, so that no tick records into it meanwhile.
+  const std::unique_ptr<TFilmRecording> film = std::move(Film);
+  UpdateTitle();
+  ReportFailure([&] { film->Finish(); });
+}
+
+void TForm1::ShowMeasures() {
+  if (MeasuresView == nullptr) {
+    MeasuresView = new TMeasuresWindow(
+        Log, [this](const QString& message) { Report(message); }, this);
+  }
+  MeasuresView->show();
+  MeasuresView->raise();
+}
+
+void TForm1::UpdateTitle() {
+  QString title = QStringLiteral("Trevolin");
+  if (OverflowStep) {
+    title += QStringLiteral(" - the field overflowed at step %1: \"new Setup\" starts again")
+                 .arg(*OverflowStep);
+  }
+  if (Film) {
+    title += QStringLiteral(" - recording %1")
+                 .arg(QFileInfo(QString::fromStdString(Film->Path())).fileName());
+  }
+  setWindowTitle(title);
+  RecordFilmAction->setText(Film ? QStringLiteral("Stop recording")
+                                 : QStringLiteral("Record film..."));
+}
+
+void TForm1::BuildWorld() {
+  // A seed of its own for every setup, so that the copied command repeats it.
+  FSetupSeed = FixedSeed ? *FixedSeed : TRandomGenerator().Seed();
+  Random = TRandomGenerator(FSetupSeed);
+  Log.Restart();
+  OverflowStep.reset();
+  UpdateTitle();
+  World.SetupWorld();
+}
+
+void TForm1::CheckAgentCount() const {
+  std::int32_t count = 0;
+  try {
+    count = StrToInt(Edit_anzAgText());
+  } catch (const EConvertError&) {
+    return;  // the setup reports it where it reads the count
+  }
+  if (count > kMaxAgents) {
+    throw std::runtime_error("Too many agents: a world takes at most " + IntToStr(kMaxAgents) +
+                             ", not " + IntToStr(count));
+  }
+}
+
+void TForm1::ShowBusy(bool busy) {
+  if (busy == BusyShown) return;
+  BusyShown = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
 QImage TForm1::ShownPicture() const {
   return PanelPicture(RasterOf(World.CellLayer), RasterOf(World.AgentLayer));
 }
@@ -429,8 +598,40 @@ void TForm1::StepWorld() {
   if (!World.Exists()) return;
   // Marked before the step, so that what a failing step painted shows as well.
   ZeichenPanel->update(ZeichenPanel->contentsRect());
-  World.SimStep();
+  // A step is known to be slow only once one has been; its successors then show
+  // the busy cursor while they run, and keep it while the timer follows them.
+  if (LastStepSlow) ShowBusy(true);
+  QElapsedTimer clock;
+  clock.start();
+  const auto timed = qScopeGuard([&] {
+    LastStepSlow = clock.elapsed() >= SlowStep.count();
+    if (!LastStepSlow || !Timer1->isActive()) ShowBusy(false);
+  });
+  try {
+    World.SimStep();
+  } catch (const EOverflow&) {
+    OverflowStep = World.StepCount + 1;
+    UpdateTitle();
+    throw;
+  }
   LastTickError.reset();
+  AfterStep();
+}
+
+void TForm1::AfterStep() {
+  Log.AfterStep(World);
+  if (OverflowStep) {
+    OverflowStep.reset();
+    UpdateTitle();
+  }
+  if (!Film) return;
+  try {
+    Film->AfterStep(World);
+  } catch (const EFilmError& error) {
+    Film.reset();
+    UpdateTitle();
+    Report(QString::fromStdString(error.what()));
+  }
 }
 
 std::optional<QString> TForm1::Attempt(const std::function<void()>& operation) {

@@ -3,8 +3,10 @@
 // holds the world and answers the world's parameter reads from its controls.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QMargins>
@@ -12,6 +14,7 @@
 
 #include "DegreeBar.h"
 #include "GroupBox.h"
+#include "MeasuresWindow.h"
 #include "RandomGenerator.h"
 #include "World.h"
 #include "WorldHost.h"
@@ -26,7 +29,9 @@ class QTimer;
 
 namespace trevolin {
 
+class TFilmRecording;
 class TLayerPanel;
+class TTypingPause;
 
 // Shows one error to the user; the text is the error's message with its full
 // stop. The window's own is a modal critical message box titled "Trevolin".
@@ -35,6 +40,17 @@ using TErrorReport = std::function<void(const QString& text)>;
 // Asks for the file to save the panel's picture in, suggesting a name; empty
 // when the user cancels. The window's own is a save-file dialog.
 using TFileNameQuestion = std::function<QString(const QString& suggested)>;
+
+// What the user answers when asked for a film: its file (empty when cancelled)
+// and the steps between two frames.
+struct TFilmAnswer {
+  QString Path;
+  std::int32_t Every = 1;
+};
+using TFilmQuestion = std::function<TFilmAnswer(const QString& suggested)>;
+
+// The name "Save picture..." suggests for the picture after step.
+QString PictureFileName(std::int32_t step);
 
 class TForm1 : public QWidget, public TWorldHost {
   Q_OBJECT
@@ -84,14 +100,37 @@ class TForm1 : public QWidget, public TWorldHost {
   void SetErrorReport(TErrorReport report) { ErrorReport = std::move(report); }
   // Replaces the save dialog, for instance by a fixed answer in tests.
   void SetFileNameQuestion(TFileNameQuestion question) { FileNameQuestion = std::move(question); }
+  // Replaces the film dialogs, for instance by a fixed answer in tests.
+  void SetFilmQuestion(TFilmQuestion question) { FilmQuestion = std::move(question); }
+  // Steps that take at least this long show the busy cursor while they run.
+  void SetSlowStep(std::chrono::milliseconds slow) { SlowStep = slow; }
 
-  // The panel's context menu; "Save picture..." also answers Ctrl+S.
+  // The panel's context menu; "Save picture..." also answers Ctrl+S, the
+  // measures Ctrl+M.
   QAction* SavePictureAction;
   QAction* CopyPictureAction;
+  QAction* CopyCommandAction;
+  QAction* RecordFilmAction;  // "Record film..." or, while recording, "Stop recording"
+  QAction* MeasuresAction;
   // The picture the panel shows, into a PNG file the user names or onto the
   // clipboard; nothing while there is no world.
   void SavePicture();
   void CopyPicture();
+  // The trevolin-batch command that repeats the world on the panel, onto the clipboard.
+  void CopyCommandLine();
+  // Starts a film the user names, or stops the one being recorded.
+  void RecordOrStopFilm();
+  // Opens the measures window, or brings it up.
+  void ShowMeasures();
+  TMeasuresWindow* Measures() const { return MeasuresView; }
+  const TMeasureLog& MeasureLog() const { return Log; }
+
+  // Whether the user is typing: an error the typed text causes waits till the pause.
+  bool AwaitsTypingPause() const;
+
+  // The seed the world on the panel was set up with: the one given, or one taken
+  // from the clock at the setup.
+  std::uint64_t SetupSeed() const { return FSetupSeed; }
 
   void FormCreate();
   void FormDestroy();
@@ -125,6 +164,7 @@ class TForm1 : public QWidget, public TWorldHost {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -140,19 +180,41 @@ class TForm1 : public QWidget, public TWorldHost {
   void SetTabOrder();
   void SetToolTips();
   void CreatePictureActions();
+  void CreateRunActions();
   void BindHandlers();
 
+  // A new world from the controls, with a seed of its own.
+  void BuildWorld();
+  // Refuses an agent count beyond what a world takes, before the old world goes.
+  void CheckAgentCount() const;
   // One step of the world, if there is one; a completed step forgets the
-  // error of the last tick.
+  // error of the last tick and goes to the measures and the film.
   void StepWorld();
+  void AfterStep();
+  // The busy cursor while steps are slow.
+  void ShowBusy(bool busy);
+  void StopFilm();
+  // "Trevolin", with what the window is in: an overflowed field, a recording.
+  void UpdateTitle();
   // Runs a world operation and returns the message of what it threw, if anything.
   std::optional<QString> Attempt(const std::function<void()>& operation);
   // Runs a world operation and reports what it threw.
   void ReportFailure(const std::function<void()>& operation);
   void Report(const QString& message);
 
+  std::optional<std::uint64_t> FixedSeed;
+  std::uint64_t FSetupSeed = 0;
   TErrorReport ErrorReport;
   TFileNameQuestion FileNameQuestion;
+  TFilmQuestion FilmQuestion;
+  TTypingPause* TypingPause;
+  TMeasureLog Log;
+  TMeasuresWindow* MeasuresView = nullptr;
+  std::unique_ptr<TFilmRecording> Film;
+  std::optional<std::int32_t> OverflowStep;  // the step the field overflowed in, until a setup
+  std::chrono::milliseconds SlowStep{500};
+  bool LastStepSlow = false;
+  bool BusyShown = false;
   QMargins FittedFrame;                  // the frame the inside was last fitted to
   bool ModalOpen = false;                // a report or the save dialog is open: no tick steps
   std::optional<QString> LastTickError;  // what the last tick failed with, until a step completes

@@ -1,6 +1,7 @@
-// The window program's command line: --seed repeats a run, --help and --version
-// inform. Qt's own options (-platform, -style, ...) are QApplication's, which
-// takes them out of the arguments before the window's options are read.
+// The window program's command line: --seed repeats a run, --help, --help-all
+// and --version inform. It is read before Qt opens a display, so that a bad
+// option ends the program with one line wherever it runs; Qt's own options
+// (-platform, -style, ...) are passed over here and left to QApplication.
 #pragma once
 
 #include <cstdint>
@@ -17,16 +18,15 @@ class ECommandLineError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Whether args (the program's name first) ask for --help or --version. Options
-// unknown here are left alone, as they may be Qt's.
+// Whether args (the program's name first) ask for --help, --help-all or --version.
 bool AsksForInformation(const QStringList& args);
 
 // The help or version text that args ask for. The help's usage line names the
-// program as the running application was started.
+// program as the running application was started; --help-all adds Qt's options.
 QString InformationText(const QStringList& args);
 
-// The seed --seed gives, if any; raises ECommandLineError. args are what is left
-// after QApplication took its own options.
+// The seed --seed gives, if any; raises ECommandLineError. args are the whole
+// command line, Qt's options included.
 std::optional<std::uint64_t> SeedOption(const QStringList& args);
 
 }  // namespace trevolin

@@ -25,18 +25,8 @@
 namespace trevolin {
 namespace {
 
+using test::Failure;
 using test::TWorldFixture;
-
-// The message of what operation raised, or empty.
-template <class TOperation>
-std::string Failure(TOperation operation) {
-  try {
-    operation();
-  } catch (const ESimError& e) {
-    return e.what();
-  }
-  return {};
-}
 
 std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 

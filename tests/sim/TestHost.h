@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Errors.h"
 #include "RandomGenerator.h"
 #include "RasterLayer.h"
 #include "World.h"
@@ -79,5 +80,16 @@ void ExpectSameWorld(const TWorld& actual, const TWorld& expected);
 
 // Two raster layers of the same size with the same pixels.
 void ExpectSamePixels(const TCanvas& actual, const TCanvas& expected);
+
+// The message of what operation raised, or empty.
+template <class TOperation>
+std::string Failure(TOperation operation) {
+  try {
+    operation();
+  } catch (const ESimError& e) {
+    return e.what();
+  }
+  return {};
+}
 
 }  // namespace trevolin::test

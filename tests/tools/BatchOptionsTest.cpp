@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--agents", "3", "--agents", "4"}, [](const TBatchOptions& o) { return o.Parameters.Agents == 4; },
          "the last one counts"},
         {{"--help"}, [](const TBatchOptions& o) { return o.Help; }, "help"},
+        {{"--version"}, [](const TBatchOptions& o) { return o.Version; }, "version"},
     }));
 
 struct TBadCase {
@@ -126,6 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--size", "9x404"}, "--size: 9 is not in 10..4096"},
         {{"--size", "404x4097"}, "--size: 4097 is not in 10..4096"},
         {{"--size", "wxh"}, "--size: 'w' is not a valid integer value"},
+        // The conversions pass over blanks; the command line takes none.
+        {{"--agents", " 5"}, "--agents: ' 5' is not a valid integer value"},
+        {{"--size", "40x40 "}, "--size: '40 ' is not a valid integer value"},
+        {{"--dscale", "0.1 "}, "--dscale: '0.1 ' is not a valid floating point value"},
+        {{"--noise", "\t4"}, "--noise: '\t4' is not a valid floating point value"},
         {{"--steps", "-1"}, "--steps: -1 is not in 0..2147483647"},
         {{"--seed", "-1"}, "--seed: '-1' is not a whole number 0..18446744073709551615"},
         {{"--seed", "18446744073709551616"},
@@ -134,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--png", "a.png", "--scale", "0"}, "--scale: 0 is not in 1..16"},
         {{"--png", "a.png", "--scale", "17"}, "--scale: 17 is not in 1..16"},
         {{"--frames", "film", "--every", "0"}, "--every: 0 is not in 1..2147483647"},
-        {{"--every", "5"}, "--every needs --frames"},
+        {{"--every", "5"}, "--every needs --frames, --film or --series"},
+        {{"--series", ""}, "--series needs a name"},
+        {{"--series", "@missing/s.csv"}, "--series: cannot write '@missing/s.csv': No such file or directory"},
         {{"--scale", "2"}, "--scale needs --png or --frames"},
         {{"--png", ""}, "--png needs a name"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
@@ -154,7 +162,7 @@ TEST(BatchHelpTest, ListsEveryOptionAndTheExitStatuses) {
   for (const char* option : {"--agents N", "--cell-size N", "--threshold DEG", "--wiggle DEG",
                              "--mode hill|roulette|random", "--diffuse X", "--noise X", "--dscale X",
                              "--steps N", "--seed N", "--size WxH", "--png FILE", "--scale K",
-                             "--frames DIR", "--every K", "--csv FILE", "--help"}) {
+                             "--frames DIR", "--every K", "--csv FILE", "--series FILE", "--help"}) {
     EXPECT_NE(result.Out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(result.Out.find("Exit status: 0"), std::string::npos);

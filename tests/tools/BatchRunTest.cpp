@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <ostream>
@@ -214,21 +215,33 @@ INSTANTIATE_TEST_SUITE_P(Table, BatchMappingTest,
                          ::testing::ValuesIn(std::vector<TMappingCase>{{"roulette", 100, 30},
                                                                        {"hill", 60, 140}}));
 
-// The figure is the steps over the run's own wall time, which lies within the time
-// the whole call takes; nothing outside the run takes long beside it.
-TEST(BatchSpeedTest, StepsPerSecondAgreeWithTheWallTimeAroundTheRun) {
+// The figure is the steps over the run's own wall time, as reported beside it.
+// That time lies within the time the whole call takes, and is at least the
+// processor time the run used on its one thread, which is most of what the call
+// used: bounds that hold however busy the machine is, unlike a ratio of wall
+// times.
+TEST(BatchSpeedTest, StepsPerSecondAreTheStepsOverTheRunsOwnWallTime) {
   constexpr int kSteps = 300;
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t processorStart = std::clock();
   const TRunResult result = RunBatch({"--seed", "4", "--steps", std::to_string(kSteps)});
+  const double processor = static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
   const std::chrono::duration<double> call = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(result.Status, 0) << result.Err;
-  const std::string label = "steps per second: ";
-  const std::size_t at = result.Out.find(label);
-  ASSERT_NE(at, std::string::npos) << result.Out;
-  const double reported = std::stod(result.Out.substr(at + label.size()));
-  const double aroundTheCall = kSteps / call.count();
-  EXPECT_GE(reported, aroundTheCall / 2) << result.Out;
-  EXPECT_LE(reported, aroundTheCall * 10) << result.Out;
+  const auto figure = [&result](const std::string& label) {
+    const std::size_t at = result.Out.find(label);
+    EXPECT_NE(at, std::string::npos) << result.Out;
+    return at == std::string::npos ? 0.0 : std::stod(result.Out.substr(at + label.size()));
+  };
+  const double seconds = figure("wall time: ");
+  const double reported = figure("steps per second: ");
+  // The wall time is printed to the millisecond, the figure to a tenth.
+  constexpr double kHalfMillisecond = 0.0005;
+  ASSERT_GT(seconds, kHalfMillisecond) << result.Out;
+  EXPECT_LE(seconds, call.count() + kHalfMillisecond) << result.Out;
+  EXPECT_GE(seconds + kHalfMillisecond, processor / 2) << result.Out;
+  EXPECT_GE(reported, kSteps / (seconds + kHalfMillisecond) - 0.05) << result.Out;
+  EXPECT_LE(reported, kSteps / (seconds - kHalfMillisecond) + 0.05) << result.Out;
 }
 
 struct TFailureCase {

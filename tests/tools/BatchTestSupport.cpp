@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -102,13 +105,16 @@ void TScratchTest::SetUp() {
   for (char& c : name) {
     if (c == '/') c = '-';
   }
-  Folder = std::filesystem::temp_directory_path() /
-           ("trevolin-tools-" + std::to_string(getpid()) + "-" + name);
-  std::filesystem::remove_all(Folder);
-  std::filesystem::create_directories(Folder);
+  // mkdtemp makes a name no other test, here or beside this run, holds.
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / ("trevolin-tools-" + name + "-XXXXXX")).string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
+  Folder = pattern;
 }
 
-void TScratchTest::TearDown() { std::filesystem::remove_all(Folder); }
+void TScratchTest::TearDown() {
+  if (!Folder.empty()) std::filesystem::remove_all(Folder);
+}
 
 std::string TScratchTest::In(const std::string& name) const { return (Folder / name).string(); }
 

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"--diffuse", "0.3:0.1:-0.1", {"0.3", "0.2", "0.1"}},
         {"--diffuse", "0.10,1e-3,.5,-2", {"0.1", "0.001", "0.5", "-2"}},
         {"--noise", "1e3,4.0", {"1000", "4"}},
-        {"--dscale", "0.1,0.1:0.3:0.1", {"0.1", "0.1", "0.2", "0.3"}},
+        {"--dscale", "0.05,0.1:0.3:0.1", {"0.05", "0.1", "0.2", "0.3"}},
         {"--mode", "hill,random,roulette", {"hill", "random", "roulette"}},
         {"--size", "100x100,80x60", {"100x100", "80x60"}},
         {"--steps", "0:2000:1000", {"0", "1000", "2000"}},
@@ -99,6 +99,45 @@ TEST(SweepPlanTest, ADryRunNamesTheRunsAndTheVariedParameters) {
             "seeds: 1..3\n");
 }
 
+struct TSamePlanCase {
+  std::vector<std::string> A;
+  std::vector<std::string> B;
+  bool Same;
+};
+
+void PrintTo(const TSamePlanCase& c, std::ostream* out) {
+  for (const std::string& arg : c.A) *out << arg << ' ';
+  *out << "vs";
+  for (const std::string& arg : c.B) *out << ' ' << arg;
+}
+
+class SamePlanTest : public ::testing::TestWithParam<TSamePlanCase> {};
+
+TEST_P(SamePlanTest, PlansAreTheSameWhenTheirRunsAndFilesAre) {
+  std::vector<std::string> a = GetParam().A;
+  std::vector<std::string> b = GetParam().B;
+  a.insert(a.end(), {"--out", "one"});
+  b.insert(b.end(), {"--out", "two"});
+  EXPECT_EQ(SamePlan(ParseSweepOptions(a), ParseSweepOptions(b)), GetParam().Same);
+  EXPECT_EQ(SamePlan(ParseSweepOptions(b), ParseSweepOptions(a)), GetParam().Same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SamePlanTest,
+    ::testing::ValuesIn(std::vector<TSamePlanCase>{
+        {{"--threshold", "30:60:30"}, {"--threshold", "30,60"}, true},
+        {{"--dscale", "0.05:0.1:0.05", "--noise", "4.0"}, {"--dscale=.05,1e-1"}, true},
+        {{}, {"--steps", "1000", "--mode", "hill", "--seeds", "1", "--seed", "1"}, true},
+        {{"--jobs", "1", "--resume"}, {"--jobs", "2", "--dry-run"}, true},
+        {{"--threshold", "30,60"}, {"--threshold", "60,30"}, false},
+        {{"--steps", "100"}, {"--steps", "101"}, false},
+        {{"--seeds", "2"}, {}, false},
+        {{"--seed", "2"}, {}, false},
+        {{"--per-step"}, {}, false},
+        {{"--thumb", "64"}, {}, false},
+        {{"--shard", "0/2"}, {"--shard", "1/2"}, false},
+    }));
+
 struct TBadCase {
   std::vector<std::string> Args;
   const char* Message;  // after "trevolin-sweep: ", before " (see --help)"; @ is the scratch folder
@@ -138,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--out", "@out", "--noise", "1e400"}, "--noise: '1e400' is beyond the range of a double"},
         {{"--out", "@out", "--agents", "0:99999:1", "--threshold", "0:180:1"},
          "the plan has more than 1,000,000 runs"},
+        // A value given twice would run the same runs twice under two numbers.
+        {{"--out", "@out", "--dscale", "0.1,0.10,1e-1"}, "--dscale: the value 0.1 is given more than once"},
+        {{"--out", "@out", "--threshold", "30,30"}, "--threshold: the value 30 is given more than once"},
+        {{"--out", "@out", "--diffuse", "-0,0"}, "--diffuse: the value 0 is given more than once"},
+        {{"--out", "@out", "--wiggle", "0:20:10,010"}, "--wiggle: the value 10 is given more than once"},
+        {{"--out", "@out", "--mode", "hill,random,hill"}, "--mode: the value hill is given more than once"},
+        {{"--out", "@out", "--size", "40x40,040x40"}, "--size: the value 40x40 is given more than once"},
+        {{"--out", "@out", "--threshold", "45, 90"}, "--threshold: ' 90' is not a valid integer value"},
+        {{"--out", "@out", "--dscale", "0.1 ,0.2"}, "--dscale: '0.1 ' is not a valid floating point value"},
+        {{"--out", "@out", "--steps", "1: 3:1"}, "--steps: ' 3' is not a number"},
+        {{"--out", "@out", "--seeds", " 2"}, "--seeds: ' 2' is not a valid integer value"},
         {{"--out", "@out", "--seeds", "0"}, "--seeds: 0 is not in 1..1000000"},
         {{"--out", "@out", "--seed", "18446744073709551615", "--seeds", "2"},
          "--seeds: the last seed would pass 18446744073709551615"},
@@ -162,6 +212,7 @@ TEST(SweepHelpTest, DocumentsEveryOptionTheFilesAndTheExitStatuses) {
        {"--agents N", "--cell-size N", "--threshold DEG", "--wiggle DEG", "--mode hill|roulette|random",
         "--diffuse X", "--noise X", "--dscale X", "--size WxH", "--steps N", "--seeds N", "--seed S",
         "--per-step", "--thumb PX", "--shard K/N", "--out DIR", "--jobs N", "--resume", "--dry-run",
+        "--version", "in use by another sweep",
         "merge --out DIR SHARD_DIR...", "FROM:TO:STEP", "baseline", "runs.csv", "summary.csv",
         "pictures/", "sheet.png", "heatmap.png", "timings.csv", "plan.txt", "Exit status: 0"}) {
     EXPECT_NE(result.Out.find(text), std::string::npos) << text;

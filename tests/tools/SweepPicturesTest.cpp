@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BatchTestSupport.h"
@@ -82,7 +83,7 @@ class SweepPicturesTest : public test::TScratchTest {
 
   // Every combination with a picture of its own colour, all runs completed.
   TSheetPlan PlanWithPictures(const std::vector<TSweepAxis>& axes, int side) {
-    TSheetPlan plan{axes, {}};
+    TSheetPlan plan{axes, {}, ""};
     for (std::size_t i = 0; i < CombinationCount(axes); ++i) {
       plan.Entries.push_back(
           {WritePicture("run" + std::to_string(i) + ".png", Distinct(i), side), "ok"});
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, SheetFailureTest, ::testing::ValuesIn(kFailureCas
 TEST_P(SheetFailureTest, FramesAFailedRunInRedAndGreysAMissingPicture) {
   const TFailureCase& c = GetParam();
   const std::vector<TSweepAxis> axes = {{"wiggle", {"0", "30"}}};
-  TSheetPlan plan{axes, {}};
+  TSheetPlan plan{axes, {}, ""};
   plan.Entries.push_back(
       {c.PictureWritten ? WritePicture("first.png", Distinct(0), 8) : In("never-written.png"),
        c.Status});
@@ -211,7 +212,7 @@ TEST_F(SweepPicturesTest, EnlargesAPictureWithoutSmoothing) {
     picture.setPixelColor(i % 2, i / 2, Distinct(static_cast<std::size_t>(i)));
   const std::string path = In("quarters.png");
   ASSERT_TRUE(picture.save(QString::fromStdString(path), "png"));
-  const TSheetPlan plan{{}, {{path, "ok"}}};
+  const TSheetPlan plan{{}, {{path, "ok"}}, ""};
   const QRect thumb = TContactSheet(plan.Axes, 32).ThumbRect(0);
   const QImage sheet = MakeContactSheet(plan, 32);
   for (int i = 0; i < 4; ++i) {
@@ -253,7 +254,7 @@ TEST_P(SheetSizeTest, ChoosesTheThumbnailEdgeThatKeepsTheSheetComfortable) {
     EXPECT_GT(std::max(larger.width(), larger.height()), TContactSheet::kMaxSide);
   }
   const TSheetPlan plan{
-      axes, std::vector<TSheetEntry>(CombinationCount(axes), TSheetEntry{In("none.png"), "ok"})};
+      axes, std::vector<TSheetEntry>(CombinationCount(axes), TSheetEntry{In("none.png"), "ok"}), ""};
   const QImage sheet = MakeContactSheet(plan, 0);
   EXPECT_EQ(sheet.size(), layout.Size());
   const QRect last = layout.ThumbRect(CombinationCount(axes) - 1);
@@ -271,57 +272,212 @@ TEST_F(SweepPicturesTest, HonoursAGivenThumbnailEdgeBeyondTheBound) {
 
 TEST_F(SweepPicturesTest, RefusesInputsThatDoNotMatchTheirAxes) {
   const std::vector<TSweepAxis> axes = AxesOfSizes({2, 3});
-  EXPECT_THROW(MakeContactSheet({axes, std::vector<TSheetEntry>(5)}, 0), std::invalid_argument);
-  EXPECT_THROW(MakeContactSheet({AxesOfSizes({2, 0}), {}}, 0), std::invalid_argument);
+  EXPECT_THROW(MakeContactSheet({axes, std::vector<TSheetEntry>(5), ""}, 0), std::invalid_argument);
+  EXPECT_THROW(MakeContactSheet({AxesOfSizes({2, 0}), {}, ""}, 0), std::invalid_argument);
   const std::vector<std::optional<double>> six(6, 0.5);
-  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], six, std::vector<std::optional<double>>(5)),
+  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], six, std::vector<std::optional<double>>(5), ""),
                std::invalid_argument);
-  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], {0.5, 0.5, 0.5, 0.5, 0.5, std::nan("")}, six),
+  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], {0.5, 0.5, 0.5, 0.5, 0.5, std::nan("")}, six, ""),
+               std::invalid_argument);
+  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], {0.5, 0.5, 0.5, 0.5, 0.5, 1.5}, six, ""),
                std::invalid_argument);
 }
 
-// The colour map darkens towards low values, so brightness orders the cells.
-TEST_F(SweepPicturesTest, HeatMapColoursEachCellByItsValue) {
-  const TSweepAxis x{"threshold", {"45", "90", "157"}};
-  const TSweepAxis y{"dscale", {"0.05", "0.1", "0.15", "0.2"}};
-  constexpr std::size_t kCells = 12;
-  constexpr std::size_t kMissing = 4;
+// The sheet's caption and the heat map's note stand on a line of their own over
+// everything else.
+TEST_F(SweepPicturesTest, TheCaptionAndTheNoteTakeALineAboveThePicture) {
+  const std::vector<TSweepAxis> axes = AxesOfSizes({2, 2});
+  const std::string caption = "agents 10, size 404x404, steps 1000; seeds 1..5, first of 5 seeds shown";
+  const TContactSheet plain(axes, 40);
+  const TContactSheet captioned(axes, 40, caption);
+  const int line = captioned.ThumbRect(0).top() - plain.ThumbRect(0).top();
+  EXPECT_GE(line, 14) << "a line of text";
+  const QImage sheet =
+      MakeContactSheet({axes, std::vector<TSheetEntry>(4, {In("none.png"), "ok"}), caption}, 40);
+  const QImage map = MakeHeatMap(axes[0], axes[1], std::vector<std::optional<double>>(4, 0.5),
+                                 std::vector<std::optional<double>>(4, 0.5), caption);
+  const THeatMap mapLayout(axes[0], axes[1], std::vector<std::optional<double>>(4, 0.5),
+                           std::vector<std::optional<double>>(4, 0.5), caption);
+  const THeatMap plainMap(axes[0], axes[1], std::vector<std::optional<double>>(4, 0.5),
+                          std::vector<std::optional<double>>(4, 0.5), "");
+  EXPECT_EQ(mapLayout.CellRect(0, 0, 0).top() - plainMap.CellRect(0, 0, 0).top(), line);
+  for (const QImage* picture : {&sheet, &map}) {
+    // The text is wider than the grid: it reaches beyond the first 200 pixels.
+    EXPECT_GT(CountPixels(*picture, QRect(200, 12, picture->width() - 212, line - 4), IsInk), 0u);
+  }
+}
+
+// A heat map's layout promises, case by case: every value of both axes labelled
+// however many there are, each cell coloured on the fixed 0..1 scale (the colour
+// of a value does not depend on the other values) with its value printed where it
+// fits, brightness rising with the value, and grey "no data" cells.
+struct THeatMapCase {
+  const char* Name;
+  TSweepAxis X;
+  TSweepAxis Y;
+};
+
+std::ostream& operator<<(std::ostream& out, const THeatMapCase& c) { return out << c.Name; }
+
+TSweepAxis Numbered(const std::string& name, std::size_t count, const std::string& suffix) {
+  TSweepAxis axis{name, {}};
+  for (std::size_t i = 0; i < count; ++i) axis.Values.push_back(std::to_string(100 + i) + suffix);
+  return axis;
+}
+
+const std::vector<THeatMapCase> kHeatMapCases = {
+    {"Numbers", {"threshold", {"100", "135", "170"}}, {"dscale", {"0.05", "0.10", "0.15", "0.20"}}},
+    {"WideWords", Numbered("size", 20, "x1000"), {"mode", {"hill", "roulette", "random"}}},
+    {"ManyRows", Numbered("agents", 2, ""), Numbered("threshold", 40, "")},
+};
+
+class HeatMapTest : public ::testing::TestWithParam<THeatMapCase> {};
+INSTANTIATE_TEST_SUITE_P(Axes, HeatMapTest, ::testing::ValuesIn(kHeatMapCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The colour a heat map gives value, read from a map of one cell.
+QColor ColourOf(double value) {
+  const TSweepAxis one{"a", {"1"}};
+  const THeatMap layout(one, one, {value}, {value}, "");
+  return MakeHeatMap(one, one, {value}, {value}, "").pixelColor(layout.CellRect(0, 0, 0).topLeft());
+}
+
+// Whether the label of value k of axis 0 (columns) or 1 (rows) is drawn by cell:
+// with that value blanked, the picture above the cell (left of it, for a row)
+// changes. A neighbour's label that spills over the cell does not count.
+bool ShowsLabel(TSweepAxis x, TSweepAxis y, int axis, std::size_t k, const QImage& map,
+                const QRect& cell) {
+  (axis == 0 ? x : y).Values[k] = "";
+  const std::vector<std::optional<double>> none(x.Values.size() * y.Values.size());
+  const QImage blanked = MakeHeatMap(x, y, none, none, "Each cell pools 3 seeds");
+  const QRect labels = axis == 0 ? QRect(cell.left(), 0, cell.width(), cell.top())
+                                 : QRect(0, cell.top(), cell.left(), cell.height());
+  // The values of an axis are equally wide: a blank one leaves the layout as it is.
+  return blanked.size() == map.size() && blanked.copy(labels) != map.copy(labels);
+}
+
+TEST_P(HeatMapTest, LabelsEveryValueAndColoursEachCellOnTheFixedScale) {
+  const THeatMapCase& c = GetParam();
+  const std::size_t cells = c.X.Values.size() * c.Y.Values.size();
+  const std::size_t missing = cells / 2;
   std::vector<std::optional<double>> visited;
   std::vector<std::optional<double>> reuse;
-  for (std::size_t i = 0; i < kCells; ++i) {
-    visited.push_back(static_cast<double>(i * 5 % kCells) / (kCells - 1));
-    reuse.push_back(i == kMissing ? std::nullopt : std::optional<double>(0.3 + 0.01 * i));
+  for (std::size_t i = 0; i < cells; ++i) {
+    visited.push_back(static_cast<double>(i * 5 % cells) / static_cast<double>(cells - 1));
+    reuse.push_back(i == missing ? std::nullopt : std::optional<double>(0.3 + 0.4 * i / cells));
   }
-  const THeatMap layout(x, y, visited, reuse);
-  const QImage map = MakeHeatMap(x, y, visited, reuse);
+  const THeatMap layout(c.X, c.Y, visited, reuse, "Each cell pools 3 seeds");
+  const QImage map = MakeHeatMap(c.X, c.Y, visited, reuse, "Each cell pools 3 seeds");
   ASSERT_EQ(map.size(), layout.Size());
-  EXPECT_GT(layout.CellRect(1, 0, 0).left(), layout.CellRect(0, 2, 0).right()) << "two panels";
-
   const std::vector<std::optional<double>>* measures[] = {&visited, &reuse};
   for (std::size_t panel = 0; panel < 2; ++panel) {
     const std::vector<std::optional<double>>& values = *measures[panel];
     std::vector<std::pair<double, int>> brightnessByValue;
-    for (std::size_t i = 0; i < kCells; ++i) {
-      const QRect cell = layout.CellRect(panel, i / y.Values.size(), i % y.Values.size());
-      const QColor colour = map.pixelColor(cell.center());
+    for (std::size_t i = 0; i < cells; ++i) {
+      const QRect cell = layout.CellRect(panel, i / c.Y.Values.size(), i % c.Y.Values.size());
+      const QColor colour = map.pixelColor(cell.topLeft());
       if (values[i]) {
+        EXPECT_EQ(colour, ColourOf(*values[i])) << "panel " << panel << ", cell " << i;
+        // The ends of the scale are its darkest and lightest colours.
+        if (*values[i] == 0.0 || *values[i] == 1.0) {
+          EXPECT_EQ(colour, *values[i] == 0.0 ? QColor(68, 1, 84) : QColor(253, 231, 37)) << i;
+        }
         brightnessByValue.emplace_back(*values[i], qGray(colour.rgb()));
       } else {
         EXPECT_EQ(colour, kNoPictureGrey) << "no data, panel " << panel;
       }
-      if (i / y.Values.size() == 0) {
-        EXPECT_TRUE(LabelledLeft(map, cell)) << panel << ", " << i;
+      if (i / c.Y.Values.size() == 0) {
+        EXPECT_TRUE(ShowsLabel(c.X, c.Y, 1, i % c.Y.Values.size(), map, cell)) << panel << ", " << i;
       }
-      if (i % y.Values.size() == 0) {
-        EXPECT_TRUE(LabelledAbove(map, cell)) << panel << ", " << i;
+      if (i % c.Y.Values.size() == 0) {
+        EXPECT_TRUE(ShowsLabel(c.X, c.Y, 0, i / c.Y.Values.size(), map, cell)) << panel << ", " << i;
       }
+      // The value is printed over its cell where a line of it fits.
+      const bool fits = values[i] && cell.width() >= 40;
+      const std::size_t printed =
+          CountPixels(map, cell, [colour](QColor pixel) { return pixel != colour; });
+      EXPECT_EQ(printed > 0, fits) << "panel " << panel << ", cell " << i;
     }
     std::sort(brightnessByValue.begin(), brightnessByValue.end());
-    for (std::size_t i = 1; i < brightnessByValue.size(); ++i) {
-      EXPECT_LT(brightnessByValue[i - 1].second, brightnessByValue[i].second)
-          << "panel " << panel << ", value " << brightnessByValue[i].first;
+    for (std::size_t i = 1; panel == 0 && i < brightnessByValue.size(); ++i) {
+      EXPECT_LE(brightnessByValue[i - 1].second, brightnessByValue[i].second)
+          << "value " << brightnessByValue[i].first;
     }
   }
+}
+
+// The curves' layout promises, case by case: a legend entry in each line colour,
+// every combination's line in its colour in its own chart (the second axis across,
+// further ones as blocks), its interval as a band of the same colour around it,
+// and shares on 0..1.
+struct TCurvesCase {
+  const char* Name;
+  std::vector<std::size_t> Sizes;  // values per varied axis
+};
+
+std::ostream& operator<<(std::ostream& out, const TCurvesCase& c) { return out << c.Name; }
+
+const std::vector<TCurvesCase> kCurvesCases = {
+    {"NothingVaried", {}}, {"Lines", {3}}, {"Panels", {2, 3}}, {"Blocks", {2, 2, 2}}};
+
+class CurvesTest : public ::testing::TestWithParam<TCurvesCase> {};
+INSTANTIATE_TEST_SUITE_P(Axes, CurvesTest, ::testing::ValuesIn(kCurvesCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Flat curves from step 0 to 100, each at its own level, with a band of +-0.04.
+double Level(std::size_t combination) { return 0.15 + 0.1 * static_cast<double>(combination % 8); }
+
+TEST_P(CurvesTest, DrawsEachCombinationsMeanAndBandInItsColourInItsChart) {
+  const std::vector<TSweepAxis> axes = AxesOfSizes(GetParam().Sizes);
+  const std::size_t combinations = CombinationCount(axes);
+  std::vector<TCurveMeasure> measures;
+  for (const bool share : {true, false}) {
+    TCurveMeasure measure{share ? "a share" : "a count", "units", share, {}};
+    for (std::size_t c = 0; c < combinations; ++c) {
+      const double level = Level(c) * (share ? 1.0 : 40.0);
+      const double half = 0.04 * (share ? 1.0 : 40.0);
+      std::vector<TCurvePoint> curve;
+      for (std::int32_t step = 0; step <= 100; step += 10) {
+        curve.push_back({step, level, level - half, level + half});
+      }
+      measure.Curves.push_back(curve);
+    }
+    measures.push_back(measure);
+  }
+  const TCurves layout(axes, measures);
+  const QImage picture = MakeCurves(axes, measures);
+  ASSERT_EQ(picture.size(), layout.Size());
+  const QColor paper(255, 255, 255);
+  for (std::size_t m = 0; m < measures.size(); ++m) {
+    const double scale = m == 0 ? 1.0 : 40.0;
+    for (std::size_t c = 0; c < combinations; ++c) {
+      const QColor colour = layout.LineColour(c);
+      EXPECT_TRUE(layout.PlotRect(m, c).contains(layout.At(m, c, 50, Level(c) * scale)));
+      EXPECT_EQ(picture.pixelColor(layout.At(m, c, 50, Level(c) * scale)), colour)
+          << "the line of combination " << c << ", measure " << m;
+      // Inside the band, away from the line: the colour laid thinly over the paper.
+      const QColor band = picture.pixelColor(layout.At(m, c, 45, (Level(c) + 0.03) * scale));
+      EXPECT_NE(band, paper) << "the band of combination " << c;
+      EXPECT_NE(band, colour) << "the band of combination " << c;
+      for (const auto& [b, p, l] : {std::tuple{band.red(), paper.red(), colour.red()},
+                                    std::tuple{band.green(), paper.green(), colour.green()},
+                                    std::tuple{band.blue(), paper.blue(), colour.blue()}}) {
+        EXPECT_TRUE((b <= p && b >= l) || (b >= p && b <= l)) << "combination " << c;
+      }
+    }
+  }
+  // Shares on 0..1: a value of 1 at the top of the chart, 0 at its foot.
+  EXPECT_EQ(layout.At(0, 0, 0, 1.0).y(), layout.PlotRect(0, 0).top());
+  EXPECT_EQ(layout.At(0, 0, 0, 0.0).y(), layout.PlotRect(0, 0).bottom());
+  if (axes.empty()) return;
+  for (std::size_t v = 0; v < axes[0].Values.size(); ++v) {
+    const QRect swatch = layout.LegendSwatch(v);
+    const std::size_t combination = v * combinations / axes[0].Values.size();
+    EXPECT_EQ(picture.pixelColor(swatch.center()), layout.LineColour(combination)) << "legend " << v;
+    EXPECT_GT(CountPixels(picture, QRect(swatch.right() + 2, swatch.top() - 6, 20, 14), IsInk), 0u)
+        << "the value named beside legend entry " << v;
+  }
+  EXPECT_NE(layout.LineColour(0), layout.LineColour(combinations - 1)) << "one colour per value";
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class SweepStopTest : public test::TScratchTest, public ::testing::WithParamInte
 TEST_P(SweepStopTest, AStoppedSweepKeepsWholeFilesAndResumesToTheSameFiles) {
   const std::vector<std::string> plan = {"--size", "120x120", "--steps", "300", "--threshold",
                                          "60:180:30", "--wiggle", "0,10", "--seeds", "4",
-                                         "--per-step"};
+                                         "--per-step", "--every", "100"};
   const pid_t pid = test::StartProgram(TREVOLIN_SWEEP_PROGRAM, With(plan, {"--out", In("killed"), "--jobs", "2"}),
                                        In("out.txt"));
   ASSERT_GT(pid, 0);
@@ -79,6 +79,8 @@ TEST_P(SweepStopTest, AStoppedSweepKeepsWholeFilesAndResumesToTheSameFiles) {
     // A clean stop writes the tables of the runs it completed.
     EXPECT_EQ(Lines(ReadFile(In("killed/runs.csv"))).size(),
               1 + CountFiles(In("killed/records"), ".txt"));
+    // The sheet waits until every run is there.
+    EXPECT_FALSE(std::filesystem::exists(In("killed/sheet.png")));
   }
 
   // What it left under the files' own names is whole.
@@ -91,7 +93,7 @@ TEST_P(SweepStopTest, AStoppedSweepKeepsWholeFilesAndResumesToTheSameFiles) {
   }
   for (const auto& entry : std::filesystem::directory_iterator(In("killed/records"))) {
     if (entry.path().extension() == ".txt") {
-      EXPECT_EQ(Lines(ReadFile(entry.path())).size(), 2u) << entry.path();
+      EXPECT_EQ(Lines(ReadFile(entry.path())).size(), 2u + 3) << "rows and samples " << entry.path();
     }
   }
 
@@ -100,7 +102,8 @@ TEST_P(SweepStopTest, AStoppedSweepKeepsWholeFilesAndResumesToTheSameFiles) {
   EXPECT_EQ(resumed.Out.rfind("runs: " + std::to_string(40 - recorded) + "\n", 0), 0u) << resumed.Out;
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("whole")})).Status, 0);
   const auto whole = FolderFiles(In("whole"), {"timings.csv"});
-  EXPECT_EQ(whole.size(), 1u + 2 + 2 + 40 + 40);
+  EXPECT_EQ(whole.size(), 2u + 2 + 2 + 40 + 40 + 3)
+      << "lock and plan, tables, sheet and heat map, pictures, per-step CSVs, the series' two tables and curves";
   EXPECT_EQ(FolderFiles(In("killed"), {"timings.csv"}), whole);
   EXPECT_EQ(Lines(ReadFile(In("killed/timings.csv"))).size(), 41u);
 }
@@ -112,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SweepStopTest,
 TEST_F(SweepProgramTest, ThreeShardsThroughGnuParallelMergeIntoTheSweepOfOnePiece) {
   const std::vector<std::string> plan = {"--size", "60x60", "--steps", "50", "--mode",
                                          "hill,roulette,random", "--dscale", "0.05,0.1",
-                                         "--seeds", "2", "--per-step"};
+                                         "--seeds", "2", "--per-step", "--every", "20"};
   std::string args;
   for (const std::string& arg : plan) args += " " + arg;
   const std::string command = "parallel --will-cite --halt now,fail=1 '" +
@@ -125,7 +128,9 @@ TEST_F(SweepProgramTest, ThreeShardsThroughGnuParallelMergeIntoTheSweepOfOnePiec
   ASSERT_EQ(merged.Status, 0) << merged.Err;
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("whole")})).Status, 0);
   const auto whole = FolderFiles(In("whole"), {"timings.csv"});
-  EXPECT_EQ(whole.size(), 1u + 2 + 2 + 12 + 12);
+  // baseline.csv beside the tables (the plan holds random and steering modes), and
+  // the series' two tables and curves.
+  EXPECT_EQ(whole.size(), 2u + 3 + 2 + 12 + 12 + 3);
   EXPECT_EQ(FolderFiles(In("merged"), {"timings.csv"}), whole);
   EXPECT_EQ(Lines(ReadFile(In("merged/timings.csv"))).size(), 13u);
   // Each shard ran its own runs only.

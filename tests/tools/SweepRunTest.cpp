@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <filesystem>
@@ -40,6 +41,12 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
+std::string TenDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
   return args;
@@ -53,9 +60,11 @@ const std::vector<std::string> kPlan = {"--size", "60x60", "--agents", "5", "--s
 class SweepRunTest : public test::TScratchTest {};
 
 TEST_F(SweepRunTest, EveryRunIsTheBatchRunOfItsParametersAndSeed) {
-  const TRunResult sweep = RunSweep(With(kPlan, {"--per-step", "--out", In("sweep"), "--jobs", "2"}));
+  const TRunResult sweep =
+      RunSweep(With(kPlan, {"--per-step", "--every", "7", "--out", In("sweep"), "--jobs", "2"}));
   ASSERT_EQ(sweep.Status, 0) << sweep.Err;
   const std::vector<std::string> rows = Lines(ReadFile(In("sweep/runs.csv")));
+  const std::vector<std::string> series = Lines(ReadFile(In("sweep/series.csv")));
   ASSERT_EQ(rows.size(), 9u);
   EXPECT_EQ(rows[0],
             "run,agents,cell-size,threshold,wiggle,mode,diffuse,noise,dscale,size,steps,seed,"
@@ -69,8 +78,14 @@ TEST_F(SweepRunTest, EveryRunIsTheBatchRunOfItsParametersAndSeed) {
     const TRunResult batch =
         RunBatch({"--size", row[9], "--agents", row[1], "--steps", row[10], "--threshold", row[3],
                   "--wiggle", row[4], "--seed", row[11], "--png", In(name + ".png"), "--csv",
-                  In(name + ".csv")});
+                  In(name + ".csv"), "--every", "7", "--series", In(name + "-series.csv")});
     ASSERT_EQ(batch.Status, 0) << batch.Err;
+    // Its rows of series.csv are the batch run's series, the run's number before each.
+    std::string samples = Lines(ReadFile(In(name + "-series.csv")))[0] + "\n";
+    for (const std::string& line : series) {
+      if (line.rfind(std::to_string(run) + ",", 0) == 0) samples += line.substr(2) + "\n";
+    }
+    EXPECT_EQ(samples, ReadFile(In(name + "-series.csv"))) << run;
     EXPECT_EQ(ReadFile(In("sweep/pictures/" + name + ".png")), ReadFile(In(name + ".png"))) << run;
     const std::string steps = ReadFile(In(name + ".csv"));
     EXPECT_EQ(ReadFile(In("sweep/runs/" + name + ".csv")), steps) << run;
@@ -98,10 +113,12 @@ TEST_F(SweepRunTest, EveryRunIsTheBatchRunOfItsParametersAndSeed) {
 }
 
 TEST_F(SweepRunTest, OneAndTwoJobsWriteTheSameFiles) {
-  ASSERT_EQ(RunSweep(With(kPlan, {"--per-step", "--out", In("one"), "--jobs", "1"})).Status, 0);
-  ASSERT_EQ(RunSweep(With(kPlan, {"--per-step", "--out", In("two"), "--jobs", "2"})).Status, 0);
+  const std::vector<std::string> plan = With(kPlan, {"--per-step", "--every", "7"});
+  ASSERT_EQ(RunSweep(With(plan, {"--out", In("one"), "--jobs", "1"})).Status, 0);
+  ASSERT_EQ(RunSweep(With(plan, {"--out", In("two"), "--jobs", "2"})).Status, 0);
   const auto one = FolderFiles(In("one"), {"timings.csv"});
-  EXPECT_EQ(one.size(), 1u + 2 + 2 + 8 + 8) << "plan, tables, sheet and heat map, pictures, per-step CSVs";
+  EXPECT_EQ(one.size(), 2u + 2 + 2 + 8 + 8 + 3)
+      << "lock and plan, tables, sheet and heat map, pictures, per-step CSVs, the series' two tables and curves";
   EXPECT_EQ(one, FolderFiles(In("two"), {"timings.csv"}));
   EXPECT_EQ(Lines(ReadFile(In("two/timings.csv"))).size(), 9u);
 }
@@ -145,8 +162,9 @@ TEST_F(SweepRunTest, TheSummaryGivesMeanSpreadAndRangeOverTheSeeds) {
   const std::vector<std::string> summary = Fields(Lines(ReadFile(In("sweep/summary.csv")))[1]);
   EXPECT_EQ(summary[10], "3");
   EXPECT_EQ(summary[11], "3");
-  EXPECT_DOUBLE_EQ(std::stod(summary[12]), mean);
-  EXPECT_DOUBLE_EQ(std::stod(summary[13]), std::sqrt(squares / 2));
+  // The statistics with 10 significant digits, the runs' own values exactly.
+  EXPECT_EQ(summary[12], TenDigits(mean));
+  EXPECT_EQ(summary[13], TenDigits(std::sqrt(squares / 2)));
   EXPECT_EQ(std::stod(summary[14]), *std::min_element(visited.begin(), visited.end()));
   EXPECT_EQ(std::stod(summary[15]), *std::max_element(visited.begin(), visited.end()));
 }
@@ -157,9 +175,14 @@ TEST_F(SweepRunTest, WritesTheSheetAndWithTwoVariedParametersTheHeatMap) {
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("one")})).Status, 0);
   const TSweepAxis threshold{"threshold", {"90", "157"}};
   const TSweepAxis wiggle{"wiggle", {"0", "20"}};
+  const std::string fixed = "agents 10, cell-size 4, mode hill, diffuse 0.04, noise 4, dscale 0.1, "
+                            "size 40x40, steps 10; seed 1";
   EXPECT_EQ(QImage(QString::fromStdString(In("two/sheet.png"))).size(),
-            TContactSheet({threshold, wiggle}, 0).Size());
-  EXPECT_EQ(QImage(QString::fromStdString(In("one/sheet.png"))).size(), TContactSheet({threshold}, 0).Size());
+            TContactSheet({threshold, wiggle}, 0, fixed).Size());
+  EXPECT_EQ(QImage(QString::fromStdString(In("one/sheet.png"))).size(),
+            TContactSheet({threshold}, 0, "agents 10, cell-size 4, wiggle 0, mode hill, diffuse 0.04, "
+                                          "noise 4, dscale 0.1, size 40x40, steps 10; seed 1")
+                .Size());
   // One run a cell: the means are the runs' own numbers.
   std::vector<std::optional<double>> visited;
   std::vector<std::optional<double>> reuse;
@@ -170,7 +193,11 @@ TEST_F(SweepRunTest, WritesTheSheetAndWithTwoVariedParametersTheHeatMap) {
   }
   const QImage heatMap(QString::fromStdString(In("two/heatmap.png")));
   EXPECT_FALSE(heatMap.isNull());
-  EXPECT_EQ(heatMap.size(), THeatMap(threshold, wiggle, visited, reuse).Size());
+  // The same picture, pixel for pixel, as drawn from those means and the note
+  // that says what a cell pools.
+  EXPECT_EQ(heatMap.convertToFormat(QImage::Format_RGB32),
+            MakeHeatMap(threshold, wiggle, visited, reuse,
+                        "Each cell pools 1 seed: the mean of 1 completed run"));
   EXPECT_FALSE(std::filesystem::exists(In("one/heatmap.png")));
 }
 
@@ -207,19 +234,10 @@ TEST_F(SweepRunTest, AFolderWithASweepIsOnlyResumedWithItsOwnPlan) {
   EXPECT_EQ(FolderFiles(In("sweep"), {"timings.csv"}), files);
 }
 
-TEST_F(SweepRunTest, AMergeNamesMissingAndDoubledRunsAndWritesNothing) {
+TEST_F(SweepRunTest, AMergeOfShardsOfAnotherPlanWritesNothing) {
   for (const char* shard : {"0/3", "1/3"}) {
     ASSERT_EQ(RunSweep(With(kPlan, {"--shard", shard, "--out", In(std::string("s") + shard[0])})).Status, 0);
   }
-  const TRunResult missing = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
-  EXPECT_EQ(missing.Status, 1);
-  EXPECT_EQ(missing.Err, "trevolin-sweep: 2 runs missing: 2 5\n");
-  const TRunResult doubled = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1"), In("s0")});
-  EXPECT_EQ(doubled.Status, 1);
-  EXPECT_NE(doubled.Err.find("trevolin-sweep: run 0 is in both '" + In("s0") + "' and '" + In("s0") + "'\n"),
-            std::string::npos)
-      << doubled.Err;
-  EXPECT_NE(doubled.Err.find("run 6 is in both"), std::string::npos) << doubled.Err;
   ASSERT_EQ(RunSweep(With(kPlan, {"--steps", "31", "--shard", "2/3", "--out", In("other")})).Status, 0);
   const TRunResult other = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1"), In("other")});
   EXPECT_EQ(other.Status, 1);

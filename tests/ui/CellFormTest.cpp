@@ -27,6 +27,10 @@ using trevolin::TForm1;
 
 namespace {
 
+// How long a condition may take to come true on a machine busy with other work,
+// sanitizers and tests beside this one: far longer than Qt's own 5 seconds.
+constexpr int kDeadlineMs = 60000;
+
 // A window whose error reports are recorded instead of shown.
 struct TFormUnderTest {
   TForm1 Form;
@@ -44,7 +48,7 @@ struct TFormUnderTest {
     StopTimer();
     Form.show();
     QApplication::setActiveWindow(&Form);
-    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    QVERIFY(QTest::qWaitForWindowActive(&Form, kDeadlineMs));
   }
   QLineEdit* Edit(const QString& name) { return Form.findChild<QLineEdit*>(name); }
   // Types into a field as the user does: the keys replace the selected text, and
@@ -475,8 +479,14 @@ void TCellFormTest::oneStepAndStartStop() {
   f.Form.B_oneStep->click();
   QCOMPARE(f.Form.lbl_Steps->text(), QStringLiteral("2"));
   QCOMPARE(f.Form.World.StepCount, 2);
-  // Ticks of a stopped timer do not come.
-  QTest::qWait(20);
+  // Ticks of a stopped timer do not come, while a timer of the same interval
+  // ticks many times.
+  QTimer reference;
+  reference.setTimerType(Qt::PreciseTimer);
+  reference.setInterval(f.Form.Timer1->interval());
+  QSignalSpy referenceTicks(&reference, &QTimer::timeout);
+  reference.start();
+  QTRY_VERIFY_WITH_TIMEOUT(referenceTicks.count() >= 20, kDeadlineMs);
   QCOMPARE(f.Form.World.StepCount, 2);
   f.Form.B_stop->click();
   QVERIFY(f.Form.Timer1->isActive());
@@ -484,7 +494,7 @@ void TCellFormTest::oneStepAndStartStop() {
   f.Form.B_stop->click();
   QVERIFY(f.Form.Timer1->isActive());
   QCOMPARE(f.Form.B_stop->text(), QStringLiteral("start / stop"));
-  QTRY_VERIFY(f.Form.World.StepCount >= 5);
+  QTRY_VERIFY_WITH_TIMEOUT(f.Form.World.StepCount >= 5, kDeadlineMs);
   QCOMPARE(f.Form.lbl_Steps->text(), QString::number(f.Form.World.StepCount));
   // One step while running steps once more.
   const int before = f.Form.World.StepCount;
@@ -495,7 +505,7 @@ void TCellFormTest::oneStepAndStartStop() {
 
 void TCellFormTest::newSetupWhileRunning() {
   TFormUnderTest f;
-  QTRY_VERIFY(f.Form.World.StepCount >= 3);
+  QTRY_VERIFY_WITH_TIMEOUT(f.Form.World.StepCount >= 3, kDeadlineMs);
   const QString oldCount = f.Form.lbl_Steps->text();
   QCOMPARE(oldCount, QString::number(f.Form.World.StepCount));
   f.Form.Edit_anzAg->setText(QStringLiteral("3"));
@@ -506,7 +516,7 @@ void TCellFormTest::newSetupWhileRunning() {
   QCOMPARE(f.Form.lbl_Steps->text(), oldCount);  // the old count stays until the next step
   f.Form.Timer1Timer();
   QCOMPARE(f.Form.lbl_Steps->text(), QStringLiteral("1"));
-  QTRY_VERIFY(f.Form.World.StepCount >= 3);
+  QTRY_VERIFY_WITH_TIMEOUT(f.Form.World.StepCount >= 3, kDeadlineMs);
   QVERIFY(f.Reports.isEmpty());
 }
 
@@ -520,7 +530,7 @@ void TCellFormTest::cellSizeIsClampedWhileTyping_data() {
   QTest::newRow("100 gives 10") << "100" << "10" << QStringList();
   QTest::newRow("0 gives 1") << "0" << "1" << QStringList();
   QTest::newRow("lone minus") << "-" << "-" << QStringList{notInteger};
-  QTest::newRow("-3 gives 1") << "-3" << "1" << QStringList{notInteger};
+  QTest::newRow("-3 gives 1") << "-3" << "1" << QStringList();
   QTest::newRow("empty") << "\b" << ""
                          << QStringList{Message("'' is not a valid integer value")};
 }
@@ -533,6 +543,10 @@ void TCellFormTest::cellSizeIsClampedWhileTyping() {
   f.StopTimer();
   f.Type(f.Form.Edit_size, keys);
   QCOMPARE(f.Form.Edit_size->text(), text);
+  // A text that does not convert is reported once the keys rest.
+  QVERIFY(f.Form.AwaitsTypingPause());
+  QCOMPARE(f.Reports, QStringList());
+  QTRY_VERIFY_WITH_TIMEOUT(!f.Form.AwaitsTypingPause(), 10000);
   QCOMPARE(f.Reports, reports);
   // The world takes the cell size only at the next setup.
   QCOMPARE(f.Form.World.CellSize, 4);
@@ -566,20 +580,20 @@ void TCellFormTest::badParameterIsReportedOnceWhileRunning() {
   TFormUnderTest f;
   QSignalSpy ticks(f.Form.Timer1, &QTimer::timeout);
   f.Form.E_noise->setText(QStringLiteral("abc"));
-  QTRY_COMPARE(f.Reports.size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(f.Reports.size(), 1, kDeadlineMs);
   const int stalled = f.Form.World.StepCount;
   ticks.clear();
-  QTRY_VERIFY(ticks.count() >= 20);
+  QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 20, kDeadlineMs);
   QCOMPARE(f.Reports, QStringList{Message("'abc' is not a valid floating point value")});
   QCOMPARE(f.Form.World.StepCount, stalled);
   QCOMPARE(f.Form.lbl_Steps->text(), stalled == 0 ? QStringLiteral("lbl_Steps")
                                                   : QString::number(stalled));
   // Corrected, the run goes on by itself.
   f.Form.E_noise->setText(QStringLiteral("4"));
-  QTRY_VERIFY(f.Form.World.StepCount >= stalled + 3);
+  QTRY_VERIFY_WITH_TIMEOUT(f.Form.World.StepCount >= stalled + 3, kDeadlineMs);
   // After a completed step the same fault is news again.
   f.Form.E_noise->setText(QStringLiteral("abc"));
-  QTRY_COMPARE(f.Reports.size(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(f.Reports.size(), 2, kDeadlineMs);
   QCOMPARE(f.Reports.last(), Message("'abc' is not a valid floating point value"));
 }
 
@@ -587,13 +601,13 @@ void TCellFormTest::clicksReportTheirOwnErrors() {
   TFormUnderTest f;
   QSignalSpy ticks(f.Form.Timer1, &QTimer::timeout);
   f.Form.E_diffuse->setText(QStringLiteral("x"));
-  QTRY_COMPARE(f.Reports.size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(f.Reports.size(), 1, kDeadlineMs);
   f.Form.B_oneStep->click();
   f.Form.B_oneStep->click();
   QCOMPARE(f.Reports.size(), 3);
   // Clicks leave the ticks' memory alone: they go on failing unreported.
   ticks.clear();
-  QTRY_VERIFY(ticks.count() >= 20);
+  QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 20, kDeadlineMs);
   QCOMPARE(f.Reports,
            QStringList(3, Message("'x' is not a valid floating point value")));
 }
@@ -611,7 +625,7 @@ void TCellFormTest::reportsNeverNest() {
     QSignalSpy ticks(f.Form.Timer1, &QTimer::timeout);
     const int steps = f.Form.World.StepCount;
     f.Form.E_noise->setText(QStringLiteral("4"));  // would step again, were it let
-    QTRY_VERIFY(ticks.count() >= 20);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 20, kDeadlineMs);
     stepsDuringReport = f.Form.World.StepCount - steps;
     --depth;
   });
@@ -621,7 +635,7 @@ void TCellFormTest::reportsNeverNest() {
   QCOMPARE(deepest, 1);
   // Closed, the report lets the run go on.
   const int resumed = f.Form.World.StepCount;
-  QTRY_VERIFY(f.Form.World.StepCount > resumed);
+  QTRY_VERIFY_WITH_TIMEOUT(f.Form.World.StepCount > resumed, kDeadlineMs);
 }
 
 void TCellFormTest::badCellSizeLeavesNoWorld() {
@@ -636,7 +650,7 @@ void TCellFormTest::badCellSizeLeavesNoWorld() {
   f->Form.B_oneStep->click();
   f->Form.B_stop->click();
   QSignalSpy ticks(f->Form.Timer1, &QTimer::timeout);
-  QTRY_VERIFY(ticks.count() >= 5);
+  QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 5, kDeadlineMs);
   QCOMPARE(f->Reports.size(), 2);
   QCOMPARE(f->Form.lbl_Steps->text(), QStringLiteral("lbl_Steps"));
   QVERIFY(!f->Form.ZeichenPanel->grab().isNull());
@@ -645,7 +659,7 @@ void TCellFormTest::badCellSizeLeavesNoWorld() {
   f->Form.B_setup->click();
   QVERIFY(f->Form.World.Exists());
   QCOMPARE(f->Form.World.Cols, 50);
-  QTRY_VERIFY(f->Form.World.StepCount >= 1);
+  QTRY_VERIFY_WITH_TIMEOUT(f->Form.World.StepCount >= 1, kDeadlineMs);
   // And a window closed without a world goes cleanly.
   f->Form.Edit_size->setText(QStringLiteral("x"));
   f->Form.B_setup->click();

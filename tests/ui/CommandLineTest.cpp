@@ -13,15 +13,23 @@ struct TProgramRun {
   QString Err;
 };
 
-// The program with args on the offscreen platform, to its end.
-TProgramRun RunProgram(const QStringList& args) {
+// The program with args, to its end: on the offscreen platform, or on X
+// without a display, where Qt would abort the program had it to open one.
+TProgramRun RunProgram(const QStringList& args, bool display = true) {
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (display) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  } else {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  }
   program.setProcessEnvironment(environment);
   program.start(QStringLiteral(TREVOLIN_PROGRAM), args);
   // A window that opens does not end by itself: the runs here must not open one.
-  if (!program.waitForFinished(30000)) {
+  // The deadline leaves room for a machine busy with other work and sanitizers.
+  if (!program.waitForFinished(120000)) {
     program.kill();
     program.waitForFinished();
     return {};
@@ -111,6 +119,7 @@ void TCommandLineTest::informationOptions_data() {
   QTest::newRow("-h") << QStringList{"-h"} << "Usage: " << "--version";
   QTest::newRow("--version") << QStringList{"--version"} << "trevolin " << "trevolin ";
   QTest::newRow("-v") << QStringList{"-v"} << "trevolin " << "trevolin ";
+  QTest::newRow("--help-all") << QStringList{"--help-all"} << "Usage: " << "-platform <name>";
   // Qt's own options around them change nothing.
   QTest::newRow("with -platform and -style")
       << QStringList{"-platform", "offscreen", "-style", "fusion", "--help"} << "Usage: "
@@ -121,11 +130,13 @@ void TCommandLineTest::informationOptions() {
   QFETCH(QStringList, args);
   QFETCH(QString, start);
   QFETCH(QString, part);
-  const TProgramRun run = RunProgram(args);
-  QCOMPARE(run.Status, 0);
-  QVERIFY2(run.Out.startsWith(start), qPrintable(run.Out));
-  QVERIFY(run.Out.contains(part));
-  QCOMPARE(OwnLines(run.Err), QStringList());
+  for (const bool display : {true, false}) {
+    const TProgramRun run = RunProgram(args, display);
+    QCOMPARE(run.Status, 0);
+    QVERIFY2(run.Out.startsWith(start), qPrintable(run.Out));
+    QVERIFY(run.Out.contains(part));
+    QCOMPARE(OwnLines(run.Err), QStringList());
+  }
 }
 
 void TCommandLineTest::badOptionsEndTheProgram_data() {
@@ -136,15 +147,19 @@ void TCommandLineTest::badOptionsEndTheProgram_data() {
   QTest::newRow("bad seed, with Qt's options")
       << QStringList{"-platform", "offscreen", "-style", "fusion", "--seed", "x"}
       << "trevolin: --seed: 'x' is not a whole number 0..18446744073709551615 (see --help)";
+  QTest::newRow("a stray argument") << QStringList{"world"}
+                                    << "trevolin: unexpected argument 'world' (see --help)";
 }
 
 void TCommandLineTest::badOptionsEndTheProgram() {
   QFETCH(QStringList, args);
   QFETCH(QString, message);
-  const TProgramRun run = RunProgram(args);
-  QCOMPARE(run.Status, 2);
-  QCOMPARE(OwnLines(run.Err), QStringList{message});
-  QCOMPARE(run.Out, QString());
+  for (const bool display : {true, false}) {
+    const TProgramRun run = RunProgram(args, display);
+    QCOMPARE(run.Status, 2);
+    QCOMPARE(OwnLines(run.Err), QStringList{message});
+    QCOMPARE(run.Out, QString());
+  }
 }
 
 QTEST_MAIN(TCommandLineTest)

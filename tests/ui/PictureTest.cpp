@@ -24,6 +24,10 @@ using trevolin::TForm1;
 
 namespace {
 
+// How long a condition may take to come true on a machine busy with other work,
+// sanitizers and tests beside this one: far longer than Qt's own 5 seconds.
+constexpr int kDeadlineMs = 60000;
+
 // A seeded window whose reports are recorded and whose save dialog answers
 // with a fixed path.
 struct TSeededForm {
@@ -141,14 +145,14 @@ void TPictureTest::savedPictureIsTheBatchFile() {
 void TPictureTest::savingHoldsTheRun() {
   QTemporaryDir folder;
   TSeededForm f(3);
-  QTRY_VERIFY(f.Form.World.StepCount >= 5);
+  QTRY_VERIFY_WITH_TIMEOUT(f.Form.World.StepCount >= 5, kDeadlineMs);
   int stepsWhileAsked = -1;
   QImage shownWhenAsked;
   f.Form.SetFileNameQuestion([&](const QString&) {
     shownWhenAsked = f.Shown();
     const int steps = f.Form.World.StepCount;
     QSignalSpy ticks(f.Form.Timer1, &QTimer::timeout);
-    [&] { QTRY_VERIFY(ticks.count() >= 20); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 20, kDeadlineMs); }();
     stepsWhileAsked = f.Form.World.StepCount - steps;
     return folder.filePath(QStringLiteral("held.png"));
   });
@@ -158,7 +162,7 @@ void TPictureTest::savingHoldsTheRun() {
            shownWhenAsked);
   // Afterwards the run goes on.
   const int resumed = f.Form.World.StepCount;
-  QTRY_VERIFY(f.Form.World.StepCount > resumed);
+  QTRY_VERIFY_WITH_TIMEOUT(f.Form.World.StepCount > resumed, kDeadlineMs);
   QVERIFY(f.Reports.isEmpty());
 }
 
@@ -199,7 +203,8 @@ void TPictureTest::panelOffersTheCommands() {
   QCOMPARE(f.Form.ZeichenPanel->contextMenuPolicy(), Qt::ActionsContextMenu);
   QStringList texts;
   for (const QAction* action : f.Form.ZeichenPanel->actions()) texts << action->text();
-  QCOMPARE(texts, QStringList({"Save picture...", "Copy picture"}));
+  QCOMPARE(texts, QStringList({"Save picture...", "Copy picture", "Copy command line",
+                                "Record film...", "Measures"}));
 }
 
 void TPictureTest::controlSSaves() {
@@ -207,10 +212,14 @@ void TPictureTest::controlSSaves() {
   f.Stop();
   f.Form.show();
   QApplication::setActiveWindow(&f.Form);
-  QVERIFY(QTest::qWaitForWindowActive(&f.Form));
+  QVERIFY(QTest::qWaitForWindowActive(&f.Form, kDeadlineMs));
   f.Form.E_noise->setFocus();
   QTest::keyClick(f.Form.E_noise, Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(f.Suggested, QStringList{QStringLiteral("trevolin-step-0.png")});
+  QCOMPARE(f.Form.E_noise->text(), QStringLiteral("4"));
+  // Ctrl+M opens the measures.
+  QTest::keyClick(f.Form.E_noise, Qt::Key_M, Qt::ControlModifier);
+  QVERIFY(f.Form.Measures() != nullptr && f.Form.Measures()->isVisible());
   QCOMPARE(f.Form.E_noise->text(), QStringLiteral("4"));
 }
 

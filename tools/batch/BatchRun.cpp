@@ -75,6 +75,11 @@ void TBatchRun::PrepareOutputs() {
   } catch (const EFileError& e) {
     throw EBadOption(std::string("--csv: ") + e.what());
   }
+  try {
+    World.OpenSeries();
+  } catch (const EFileError& e) {
+    throw EBadOption(std::string("--series: ") + e.what());
+  }
 }
 
 int TBatchRun::Run() {
@@ -117,6 +122,10 @@ int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const TBatchOptions options = ParseOptions(args);
     if (options.Help) {
       out << HelpText();
+      return 0;
+    }
+    if (options.Version) {
+      out << kProgram << " " << TREVOLIN_VERSION << '\n';
       return 0;
     }
     TBatchRun run(options, out, err, showProgress);

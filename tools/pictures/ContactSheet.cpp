@@ -21,7 +21,6 @@ constexpr std::int32_t kThumbGap = 4;
 constexpr std::int32_t kBlockGap = 24;
 // A side QImage and QPainter handle without trouble.
 constexpr std::int64_t kLargestSide = 20000;
-const char* const kHeadingSeparator = ", ";
 
 // The picture fitted into a square of edge: enlarged, each pixel stays a sharp
 // block; reduced, neighbouring pixels are averaged.
@@ -44,11 +43,12 @@ void DrawElided(QPainter& painter, const std::string& text, const QRect& rect) {
 }  // namespace
 
 QImage MakeContactSheet(const TSheetPlan& plan, std::int32_t thumbEdge) {
-  return TContactSheet(plan.Axes, thumbEdge).Paint(plan.Entries);
+  return TContactSheet(plan.Axes, thumbEdge, plan.Caption).Paint(plan.Entries);
 }
 
-TContactSheet::TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdge)
-    : Axes(std::move(axes)) {
+TContactSheet::TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdge,
+                             std::string caption)
+    : Axes(std::move(axes)), Caption(std::move(caption)) {
   RequireGuiApplication();
   if (thumbEdge < 0) {
     throw std::invalid_argument("thumbnail edge " + std::to_string(thumbEdge) + " is negative");
@@ -59,6 +59,7 @@ TContactSheet::TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdg
     }
   }
   LineHeight = TextHeight(LabelFont());
+  if (!Caption.empty()) CaptionHeight = LineHeight + kLabelPad;
   if (!Axes.empty()) {
     HeaderHeight = GridHeaderHeight();
     ColumnNameWidth = ColumnTitleWidth(Axes[0]);
@@ -105,8 +106,11 @@ TContactSheet::TGeometry TContactSheet::Arrange(std::int32_t edge) const {
   std::int64_t bestSide = std::numeric_limits<std::int64_t>::max();
   for (std::int64_t blockColumns = 1; blockColumns <= blocks; ++blockColumns) {
     const std::int64_t blockRows = (blocks + blockColumns - 1) / blockColumns;
-    const std::int64_t width = 2 * kMargin + blockColumns * (g.BlockWidth + kBlockGap) - kBlockGap;
-    const std::int64_t height = 2 * kMargin + blockRows * (g.BlockHeight + kBlockGap) - kBlockGap;
+    const std::int64_t width =
+        std::max<std::int64_t>(2 * kMargin + blockColumns * (g.BlockWidth + kBlockGap) - kBlockGap,
+                               2 * kMargin + TextWidth(LabelFont(), Caption));
+    const std::int64_t height =
+        2 * kMargin + CaptionHeight + blockRows * (g.BlockHeight + kBlockGap) - kBlockGap;
     if (std::max(width, height) < bestSide) {
       bestSide = std::max(width, height);
       g.BlockColumns = blockColumns;
@@ -132,7 +136,7 @@ QPoint TContactSheet::BlockOrigin(std::size_t block) const {
   const auto column = static_cast<std::int64_t>(block) % Geometry.BlockColumns;
   const auto row = static_cast<std::int64_t>(block) / Geometry.BlockColumns;
   return QPoint(static_cast<int>(kMargin + column * (Geometry.BlockWidth + kBlockGap)),
-                static_cast<int>(kMargin + row * (Geometry.BlockHeight + kBlockGap)));
+                static_cast<int>(kMargin + CaptionHeight + row * (Geometry.BlockHeight + kBlockGap)));
 }
 
 QRect TContactSheet::ThumbRect(std::size_t combination) const {
@@ -149,17 +153,6 @@ QRect TContactSheet::ThumbRect(std::size_t combination) const {
                Geometry.Edge);
 }
 
-std::string TContactSheet::Heading(std::size_t block) const {
-  std::string heading;
-  for (std::size_t a = Axes.size() - 1; a >= 2; --a) {
-    const std::size_t count = Axes[a].Values.size();
-    const std::string part = Axes[a].Name + " = " + Axes[a].Values[block % count];
-    heading = heading.empty() ? part : part + kHeadingSeparator + heading;
-    block /= count;
-  }
-  return heading;
-}
-
 QImage TContactSheet::Paint(const std::vector<TSheetEntry>& entries) const {
   if (entries.size() != Combinations()) {
     throw std::invalid_argument("the contact sheet has " + std::to_string(entries.size()) +
@@ -167,6 +160,10 @@ QImage TContactSheet::Paint(const std::vector<TSheetEntry>& entries) const {
   }
   QImage sheet = BlankPicture(Size());
   QPainter painter(&sheet);
+  painter.setFont(LabelFont());
+  painter.setPen(kInk);
+  DrawLine(painter, QRect(kMargin, kMargin, Size().width(), LineHeight),
+           Qt::AlignLeft | Qt::AlignVCenter, Caption);
   for (std::size_t block = 0; block < Blocks; ++block) PaintLabels(painter, block);
   for (std::size_t i = 0; i < entries.size(); ++i) PaintThumb(painter, entries[i], ThumbRect(i));
   painter.end();
@@ -181,7 +178,7 @@ void TContactSheet::PaintLabels(QPainter& painter, std::size_t block) const {
     painter.setFont(HeadingFont());
     painter.setPen(kInk);
     DrawLine(painter, QRect(origin.x(), origin.y(), HeadingWidth, HeadingHeight),
-             Qt::AlignLeft | Qt::AlignTop, Heading(block));
+             Qt::AlignLeft | Qt::AlignTop, BlockHeading(Axes, block));
   }
   DrawGridLabels(painter, Axes[0], Axes.size() >= 2 ? &Axes[1] : nullptr,
                  origin + QPoint(Geometry.GridLeft, GridTop()), Geometry.Pitch, Geometry.Edge);

@@ -21,7 +21,8 @@ constexpr std::int32_t kMinScaleHeight = 160;
 constexpr std::int32_t kScaleGap = 12;
 constexpr std::int32_t kScaleBarWidth = 16;
 constexpr std::int32_t kTickLength = 4;
-constexpr std::int32_t kTickCount = 5;
+// Both measures are shares: one fixed scale makes panels and sweeps comparable.
+constexpr std::array<double, 5> kTicks = {0.0, 0.25, 0.5, 0.75, 1.0};
 constexpr std::int32_t kPanelGap = 32;
 const char* const kNoData = "no data";
 
@@ -50,95 +51,78 @@ QColor ScaleColour(double position) {
   return QColor(rgb[0], rgb[1], rgb[2]);
 }
 
+std::string TickText(double value) { return QString::number(value, 'g', 3).toStdString(); }
+
 }  // namespace
 
 QImage MakeHeatMap(const TSweepAxis& x, const TSweepAxis& y,
                    const std::vector<std::optional<double>>& meanVisitedFraction,
-                   const std::vector<std::optional<double>>& meanReuseShare) {
-  return THeatMap(x, y, meanVisitedFraction, meanReuseShare).Paint();
+                   const std::vector<std::optional<double>>& meanReuseShare,
+                   const std::string& note) {
+  return THeatMap(x, y, meanVisitedFraction, meanReuseShare, note).Paint();
 }
 
 THeatMap::THeatMap(TSweepAxis x, TSweepAxis y,
                    std::vector<std::optional<double>> meanVisitedFraction,
-                   std::vector<std::optional<double>> meanReuseShare)
+                   std::vector<std::optional<double>> meanReuseShare, std::string note)
     : X(std::move(x)),
       Y(std::move(y)),
       Panels{{{"mean final visited fraction", std::move(meanVisitedFraction)},
-              {"mean trail reuse share", std::move(meanReuseShare)}}} {
+              {"mean trail reuse share", std::move(meanReuseShare)}}},
+      Note(std::move(note)) {
   RequireGuiApplication();
   if (X.Values.empty() || Y.Values.empty()) {
     throw std::invalid_argument("the heat map needs values of both parameters");
   }
   const std::size_t cells = X.Values.size() * Y.Values.size();
-  for (TPanel& panel : Panels) panel.FindRange(cells);
+  for (const TPanel& panel : Panels) panel.Check(cells);
 
   const QFont label = LabelFont();
   LineHeight = TextHeight(label);
   const auto longerSide = static_cast<std::int32_t>(std::max(X.Values.size(), Y.Values.size()));
-  Cell = std::clamp(kMaxGridSide / longerSide, 1, kMaxCell);
-  const std::int32_t overhang = ColumnLabelOverhang(WidestText(label, X.Values), Cell);
+  // Every row value needs a line.
+  Cell = std::clamp(kMaxGridSide / longerSide, LineHeight + 2, kMaxCell);
+  const std::int32_t widestColumn = WidestText(label, X.Values);
+  UprightColumns = widestColumn + kLabelPad > Cell;
+  const std::int32_t overhang = UprightColumns ? 0 : ColumnLabelOverhang(widestColumn, Cell);
   GridLeft = std::max(RowLabelWidth(Y), overhang);
-  GridTop = TextHeight(HeadingFont()) + kLabelPad + GridHeaderHeight();
+  GridTop = TextHeight(HeadingFont()) + kLabelPad +
+            (UprightColumns ? UprightGridHeaderHeight(X) : GridHeaderHeight());
   const auto gridWidth = static_cast<std::int32_t>(X.Values.size()) * Cell;
   ScaleLeft = GridLeft + gridWidth + overhang + kScaleGap;
   ScaleHeight = std::max(static_cast<std::int32_t>(Y.Values.size()) * Cell, kMinScaleHeight);
 
   std::int32_t tickWidth = 0;
+  for (const double tick : kTicks) tickWidth = std::max(tickWidth, TextWidth(label, TickText(tick)));
   std::int32_t titleWidth = 0;
   for (const TPanel& panel : Panels) {
-    for (const double tick : panel.Ticks()) {
-      tickWidth = std::max(tickWidth, TextWidth(label, panel.TickText(tick)));
-    }
     titleWidth = std::max(titleWidth, TextWidth(HeadingFont(), panel.Title));
   }
   PanelWidth = std::max({ScaleLeft + kScaleBarWidth + kTickLength + 2 + tickWidth,
                          ScaleLeft + kScaleBarWidth + kLabelPad + TextWidth(label, kNoData),
                          titleWidth, GridLeft + ColumnTitleWidth(X)});
-  Width = 2 * kMargin + 2 * PanelWidth + kPanelGap;
-  Height = 2 * kMargin + GridTop + ScaleHeight + LineHeight / 2 + kLabelPad + LineHeight;
+  Width = std::max(2 * kMargin + 2 * PanelWidth + kPanelGap, 2 * kMargin + TextWidth(label, Note));
+  Height = 2 * kMargin + NoteHeight() + GridTop + ScaleHeight + LineHeight / 2 + kLabelPad +
+           LineHeight;
 }
 
-void THeatMap::TPanel::FindRange(std::size_t cells) {
+void THeatMap::TPanel::Check(std::size_t cells) const {
   if (Values.size() != cells) {
     throw std::invalid_argument(std::string(Title) + ": " + std::to_string(Values.size()) +
                                 " values for " + std::to_string(cells) + " cells");
   }
   for (const std::optional<double>& value : Values) {
-    if (!value) continue;
-    if (!std::isfinite(*value)) {
-      throw std::invalid_argument(std::string(Title) + ": a value is not finite");
+    if (value && !(*value >= 0.0 && *value <= 1.0)) {
+      throw std::invalid_argument(std::string(Title) + ": a value is not a share in 0..1");
     }
-    Low = AnyValue ? std::min(Low, *value) : *value;
-    High = AnyValue ? std::max(High, *value) : *value;
-    AnyValue = true;
   }
 }
 
-// Evenly spaced from the lowest value to the highest; one when they are equal.
-std::vector<double> THeatMap::TPanel::Ticks() const {
-  if (!AnyValue) return {};
-  if (High == Low) return {Low};
-  std::vector<double> ticks;
-  for (std::int32_t i = 0; i < kTickCount; ++i) {
-    ticks.push_back(Low + (High - Low) * i / (kTickCount - 1));
-  }
-  return ticks;
-}
-
-// With one decimal more than the step between ticks needs, so that no two read alike.
-std::string THeatMap::TPanel::TickText(double value) const {
-  const double step = (High - Low) / (kTickCount - 1);
-  const int decimals =
-      step > 0 ? std::clamp(static_cast<int>(std::ceil(-std::log10(step))) + 1, 1, 9) : 4;
-  return QString::number(value, 'f', decimals).toStdString();
-}
-
-double THeatMap::TPanel::Position(double value) const {
-  return High > Low ? (value - Low) / (High - Low) : 0.5;
-}
+std::int32_t THeatMap::NoteHeight() const { return Note.empty() ? 0 : LineHeight + kLabelPad; }
 
 QPoint THeatMap::PanelOrigin(std::size_t panel) const {
-  return QPoint(kMargin + static_cast<std::int32_t>(panel) * (PanelWidth + kPanelGap), kMargin);
+  return QPoint(kMargin + static_cast<std::int32_t>(panel) * (PanelWidth + kPanelGap),
+                kMargin + NoteHeight());
 }
 
 QRect THeatMap::CellRect(std::size_t panel, std::size_t i0, std::size_t i1) const {
@@ -154,6 +138,10 @@ QRect THeatMap::CellRect(std::size_t panel, std::size_t i0, std::size_t i1) cons
 QImage THeatMap::Paint() const {
   QImage map = BlankPicture(Size());
   QPainter painter(&map);
+  painter.setFont(LabelFont());
+  painter.setPen(kInk);
+  DrawLine(painter, QRect(kMargin, kMargin, Width, LineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+           Note);
   for (std::size_t panel = 0; panel < Panels.size(); ++panel) PaintPanel(painter, panel);
   painter.end();
   return map;
@@ -166,15 +154,28 @@ void THeatMap::PaintPanel(QPainter& painter, std::size_t panel) const {
   painter.setPen(kInk);
   DrawLine(painter, QRect(origin, QSize(PanelWidth, LineHeight)), Qt::AlignLeft | Qt::AlignTop,
            measure.Title);
-  DrawGridLabels(painter, X, &Y, origin + QPoint(GridLeft, GridTop), Cell, Cell);
+  DrawGridLabels(painter, X, &Y, origin + QPoint(GridLeft, GridTop), Cell, Cell, UprightColumns);
   for (std::size_t i0 = 0; i0 < X.Values.size(); ++i0) {
     for (std::size_t i1 = 0; i1 < Y.Values.size(); ++i1) {
       const std::optional<double>& value = measure.Values[i0 * Y.Values.size() + i1];
-      painter.fillRect(CellRect(panel, i0, i1),
-                       value ? ScaleColour(measure.Position(*value)) : kNoDataGrey);
+      const QRect cell = CellRect(panel, i0, i1);
+      painter.fillRect(cell, value ? ScaleColour(*value) : kNoDataGrey);
+      PaintCellText(painter, cell, value);
     }
   }
   PaintScale(painter, measure, origin);
+}
+
+// The value with two decimals, or "no data", where it fits: light on the dark
+// half of the scale, dark on the light half.
+void THeatMap::PaintCellText(QPainter& painter, const QRect& cell,
+                             const std::optional<double>& value) const {
+  const std::string text = value ? QString::number(*value, 'f', 2).toStdString() : kNoData;
+  const QFont font = LabelFont();
+  if (TextWidth(font, text) + 4 > cell.width() || LineHeight > cell.height()) return;
+  painter.setFont(font);
+  painter.setPen(value && *value < 0.5 ? kPaper : kInk);
+  DrawLine(painter, cell, Qt::AlignCenter, text);
 }
 
 // The bar runs from the lowest value at its foot to the highest at its top; the
@@ -189,12 +190,11 @@ void THeatMap::PaintScale(QPainter& painter, const TPanel& measure, QPoint origi
   painter.setFont(LabelFont());
   painter.setPen(kInk);
   const std::int32_t textLeft = left + kScaleBarWidth + kTickLength + 2;
-  for (const double tick : measure.Ticks()) {
-    const auto y = top + static_cast<std::int32_t>(
-                             std::lround((1.0 - measure.Position(tick)) * (ScaleHeight - 1)));
+  for (const double tick : kTicks) {
+    const auto y = top + static_cast<std::int32_t>(std::lround((1.0 - tick) * (ScaleHeight - 1)));
     painter.fillRect(QRect(left + kScaleBarWidth, y, kTickLength, 1), kInk);
     DrawLine(painter, QRect(textLeft, y - LineHeight / 2, PanelWidth, LineHeight),
-             Qt::AlignLeft | Qt::AlignVCenter, measure.TickText(tick));
+             Qt::AlignLeft | Qt::AlignVCenter, TickText(tick));
   }
   if (std::none_of(measure.Values.begin(), measure.Values.end(),
                    [](const std::optional<double>& value) { return !value; })) {

@@ -58,11 +58,26 @@ std::int32_t WidestText(const QFont& font, const std::vector<std::string>& texts
 
 std::int32_t TextHeight(const QFont& font) { return QFontMetrics(font).height(); }
 
+std::string BlockHeading(const std::vector<TSweepAxis>& axes, std::size_t block) {
+  std::string heading;
+  for (std::size_t a = axes.size(); a-- > 2;) {
+    const std::size_t count = axes[a].Values.size();
+    const std::string part = axes[a].Name + " = " + axes[a].Values[block % count];
+    heading = heading.empty() ? part : part + kHeadingSeparator + heading;
+    block /= count;
+  }
+  return heading;
+}
+
 void DrawLine(QPainter& painter, const QRect& rect, int align, const std::string& text) {
   painter.drawText(rect, align | Qt::TextDontClip, QString::fromStdString(text));
 }
 
 std::int32_t GridHeaderHeight() { return 2 * TextHeight(LabelFont()) + 2; }
+
+std::int32_t UprightGridHeaderHeight(const TSweepAxis& columns) {
+  return TextHeight(LabelFont()) + 2 + WidestText(LabelFont(), columns.Values) + kLabelPad;
+}
 
 std::int32_t RowLabelWidth(const TSweepAxis& rows) {
   const QFont font = LabelFont();
@@ -79,17 +94,28 @@ std::int32_t ColumnLabelOverhang(std::int32_t widestValue, std::int32_t cell) {
 }
 
 void DrawGridLabels(QPainter& painter, const TSweepAxis& columns, const TSweepAxis* rows,
-                    QPoint gridTopLeft, std::int32_t pitch, std::int32_t cell) {
+                    QPoint gridTopLeft, std::int32_t pitch, std::int32_t cell,
+                    bool uprightColumns) {
   const QFont font = LabelFont();
   const std::int32_t line = TextHeight(font);
-  const std::int32_t titleTop = gridTopLeft.y() - GridHeaderHeight();
+  const std::int32_t titleTop =
+      gridTopLeft.y() - (uprightColumns ? UprightGridHeaderHeight(columns) : GridHeaderHeight());
   painter.setFont(font);
   painter.setPen(kInk);
   DrawLine(painter, QRect(gridTopLeft.x(), titleTop, ColumnTitleWidth(columns), line),
            Qt::AlignLeft | Qt::AlignVCenter, ColumnAxisTitle(columns.Name));
   const std::int32_t widestColumn = WidestText(font, columns.Values);
+  for (std::size_t i = 0; uprightColumns && i < columns.Values.size(); ++i) {
+    const std::int32_t centre = gridTopLeft.x() + static_cast<std::int32_t>(i) * pitch + cell / 2;
+    painter.save();
+    painter.translate(centre, gridTopLeft.y() - kLabelPad / 2);
+    painter.rotate(-90);
+    DrawLine(painter, QRect(0, -line / 2, widestColumn, line), Qt::AlignLeft | Qt::AlignVCenter,
+             columns.Values[i]);
+    painter.restore();
+  }
   const std::size_t columnStride = LabelStride(pitch, widestColumn + kLabelPad);
-  for (std::size_t i = 0; i < columns.Values.size(); i += columnStride) {
+  for (std::size_t i = 0; !uprightColumns && i < columns.Values.size(); i += columnStride) {
     const std::int32_t centre = gridTopLeft.x() + static_cast<std::int32_t>(i) * pitch + cell / 2;
     DrawLine(painter, QRect(centre - widestColumn / 2 - 1, titleTop + line, widestColumn + 2, line),
              Qt::AlignHCenter | Qt::AlignVCenter, columns.Values[i]);

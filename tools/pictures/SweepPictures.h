@@ -1,8 +1,10 @@
 // The pictures of a sweep: the contact sheet with one thumbnail per combination of
-// the varied parameters, and the heat map of two measures over the first two. They
-// only read the runs' pictures; writing the images is the caller's.
+// the varied parameters, the heat map of two measures over the first two, and the
+// curves of the measures over the steps. They only read the runs' pictures;
+// writing the images is the caller's.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -38,6 +40,7 @@ struct TSheetEntry {
 struct TSheetPlan {
   std::vector<TSweepAxis> Axes;
   std::vector<TSheetEntry> Entries;  // one per combination, by combination index
+  std::string Caption;               // a line over the sheet: what the plan holds fixed
 };
 
 // The contact sheet: columns = values of Axes[0], rows = values of Axes[1]; every
@@ -50,12 +53,39 @@ struct TSheetPlan {
 QImage MakeContactSheet(const TSheetPlan& plan, std::int32_t thumbEdge);
 
 // The heat map: two panels (mean final visited fraction; mean trail reuse share)
-// over x (columns) and y (rows), each with a colour scale showing its values and
-// labelled axes. The means are given by [i0][i1] flattened as
-// i0 * y.Values.size() + i1; cells without a value are drawn as "no data".
+// over x (columns) and y (rows), each beside a colour scale from 0 to 1 (both are
+// shares), every value of both axes labelled, the value printed in each cell where
+// it fits. note, a line over both panels, says what each cell's mean is over. The
+// means are given by [i0][i1] flattened as i0 * y.Values.size() + i1; cells
+// without a value are drawn as "no data".
 QImage MakeHeatMap(const TSweepAxis& x, const TSweepAxis& y,
                    const std::vector<std::optional<double>>& meanVisitedFraction,
-                   const std::vector<std::optional<double>>& meanReuseShare);
+                   const std::vector<std::optional<double>>& meanReuseShare,
+                   const std::string& note);
+
+// One point of a curve: the mean of a measure over the seeds at a step, and its
+// 95 % interval where there is one.
+struct TCurvePoint {
+  std::int32_t Step = 0;
+  double Mean = 0.0;
+  std::optional<double> Low;
+  std::optional<double> High;
+};
+
+// A measure over the steps: by combination index (as on the sheet), its points in
+// step order.
+struct TCurveMeasure {
+  std::string Title;
+  std::string Unit;
+  bool Share = false;  // drawn on 0..1; otherwise from 0 to the largest value
+  std::vector<std::vector<TCurvePoint>> Curves;
+};
+
+// The curves: a row of line charts per measure, one chart per value of Axes[1],
+// in it a line per value of Axes[0] in its colour (named by the legend) with its
+// interval as a band; every further axis gives one block of rows per combination
+// of its values, each under a heading naming those values.
+QImage MakeCurves(const std::vector<TSweepAxis>& axes, const std::vector<TCurveMeasure>& measures);
 
 // Where the contact sheet puts everything, and its painting.
 class TContactSheet {
@@ -65,8 +95,9 @@ class TContactSheet {
   static constexpr std::int32_t kMaxAutoThumbEdge = 200;
 
   // Raises std::invalid_argument for an axis without values or a negative edge,
-  // std::length_error for a sheet of more than 20000 pixels a side.
-  TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdge);
+  // std::length_error for a sheet of more than 20000 pixels a side. caption, when
+  // given, is a line over the blocks.
+  TContactSheet(std::vector<TSweepAxis> axes, std::int32_t thumbEdge, std::string caption = {});
 
   QSize Size() const;
   std::int32_t ThumbEdge() const { return Geometry.Edge; }
@@ -94,14 +125,15 @@ class TContactSheet {
   std::int32_t GridTop() const { return HeadingHeight + HeaderHeight; }
   std::size_t Columns() const;
   std::size_t Rows() const;
-  std::string Heading(std::size_t block) const;
   void PaintLabels(QPainter& painter, std::size_t block) const;
   void PaintThumb(QPainter& painter, const TSheetEntry& entry, const QRect& square) const;
   void PaintFailure(QPainter& painter, const std::string& status, const QRect& square) const;
 
   std::vector<TSweepAxis> Axes;
+  std::string Caption;
   std::size_t Blocks = 1;
   std::int32_t LineHeight = 0;
+  std::int32_t CaptionHeight = 0;   // none without a caption
   std::int32_t HeadingHeight = 0;   // above a block's labels; none without further axes
   std::int32_t HeaderHeight = 0;    // the axis names and the column values
   std::int32_t RowLabelsWidth = 0;  // none with fewer than two axes
@@ -115,9 +147,9 @@ class TContactSheet {
 class THeatMap {
  public:
   // Raises std::invalid_argument for an axis without values and unless each
-  // measure has one finite value or none per cell.
+  // measure has one value in 0..1 or none per cell.
   THeatMap(TSweepAxis x, TSweepAxis y, std::vector<std::optional<double>> meanVisitedFraction,
-           std::vector<std::optional<double>> meanReuseShare);
+           std::vector<std::optional<double>> meanReuseShare, std::string note);
 
   QSize Size() const { return {Width, Height}; }
   // The cell of x value i0 and y value i1 in panel 0 (visited fraction) or 1 (reuse).
@@ -125,27 +157,24 @@ class THeatMap {
   QImage Paint() const;
 
  private:
-  // One measure's values and the range its colour scale spans.
+  // One measure's values.
   struct TPanel {
     const char* Title;
     std::vector<std::optional<double>> Values;
-    bool AnyValue = false;
-    double Low = 0;
-    double High = 0;
-    // Raises std::invalid_argument unless there is one finite value or none per cell.
-    void FindRange(std::size_t cells);
-    std::vector<double> Ticks() const;
-    std::string TickText(double value) const;
-    // Where value lies between Low and High, from 0 to 1.
-    double Position(double value) const;
+    // Raises std::invalid_argument unless there is one value in 0..1 or none per cell.
+    void Check(std::size_t cells) const;
   };
+  std::int32_t NoteHeight() const;
   QPoint PanelOrigin(std::size_t panel) const;
   void PaintPanel(QPainter& painter, std::size_t panel) const;
+  void PaintCellText(QPainter& painter, const QRect& cell, const std::optional<double>& value) const;
   void PaintScale(QPainter& painter, const TPanel& measure, QPoint origin) const;
 
   TSweepAxis X;
   TSweepAxis Y;
   std::array<TPanel, 2> Panels;
+  std::string Note;
+  bool UprightColumns = false;  // the column values, when they are wider than a cell
   std::int32_t Cell = 0;
   std::int32_t LineHeight = 0;
   std::int32_t GridLeft = 0;
@@ -153,6 +182,55 @@ class THeatMap {
   std::int32_t ScaleLeft = 0;
   std::int32_t ScaleHeight = 0;
   std::int32_t PanelWidth = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+
+// Where the curves put everything, and their painting.
+class TCurves {
+ public:
+  // Raises std::invalid_argument for an axis without values, a measure without one
+  // curve per combination or a value that is not finite.
+  TCurves(std::vector<TSweepAxis> axes, std::vector<TCurveMeasure> measures);
+
+  QSize Size() const { return {Width, Height}; }
+  // The line sample beside value i of Axes[0] in the legend.
+  QRect LegendSwatch(std::size_t value) const;
+  // The chart in which combination's curve of measure is drawn.
+  QRect PlotRect(std::size_t measure, std::size_t combination) const;
+  // Where a point of measure at step with value lies in that chart.
+  QPoint At(std::size_t measure, std::size_t combination, std::int32_t step, double value) const;
+  // The colour of combination's line.
+  QColor LineColour(std::size_t combination) const;
+  QImage Paint() const;
+
+ private:
+  struct TScale {
+    double High = 1.0;  // from 0
+    std::vector<double> Ticks;
+  };
+  std::size_t Colours() const;
+  std::size_t Panels() const;
+  // Above a chart, naming its value of Axes[1]; none with fewer axes.
+  std::int32_t Caption() const;
+  void PaintLegend(QPainter& painter) const;
+  void PaintChart(QPainter& painter, std::size_t measure, std::size_t block,
+                  std::size_t panel) const;
+  void PaintCurve(QPainter& painter, std::size_t measure, std::size_t combination) const;
+
+  std::vector<TSweepAxis> Axes;
+  std::vector<TCurveMeasure> Measures;
+  std::vector<TScale> Scales;  // by measure
+  TScale StepScale;
+  std::size_t Blocks = 1;
+  std::int32_t LineHeight = 0;
+  std::int32_t LegendHeight = 0;
+  std::int32_t HeadingHeight = 0;  // of a block; none without further axes
+  std::int32_t RowTitleHeight = 0;
+  std::int32_t ChartLeft = 0;  // of the chart's plot, in its cell
+  std::int32_t CellWidth = 0;
+  std::int32_t CellHeight = 0;
+  std::int32_t BlockHeight = 0;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
 };

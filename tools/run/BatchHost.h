@@ -18,6 +18,10 @@ namespace trevolin {
 // setting is compared with.
 enum class TSteering { HillClimb, Roulette, Random };
 
+// The most agents a world takes, in the tools and the window: each costs a pass
+// over the whole grid in every step.
+inline constexpr std::int32_t kMaxAgents = 100000;
+
 // The parameters of a headless world, each defaulting to the window's default.
 // Decimal numbers are texts with a dot, converted by the world when it reads them.
 struct TBatchParameters {

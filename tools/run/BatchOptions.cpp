@@ -13,14 +13,20 @@ namespace trevolin {
 
 namespace {
 
-constexpr std::int32_t kMaxAgents = 100000;
 constexpr std::int32_t kMinSide = 10;  // one cell of the largest size
 constexpr std::int32_t kMaxSide = 4096;
 constexpr std::int32_t kMaxScale = 16;
 
+// The conversions pass over blanks around a number; on a command line they are
+// stray characters like any other.
+bool HasBlank(const std::string& text) {
+  return text.find_first_of(" \t\n\v\f\r") != std::string::npos;
+}
+
 // The text itself, once it is known to convert as the world will convert it.
 std::string Decimal(const std::string& option, const std::string& text) {
   try {
+    if (HasBlank(text)) throw EConvertError::NotFloat(text);
     StrToDouble(text, '.');
   } catch (const EConvertError& e) {
     throw EBadOption(option + ": " + e.what());
@@ -74,13 +80,23 @@ std::vector<TBatchOption> OutputOptions() {
        }},
       {"--frames", "DIR", "a picture DIR/frame-000001.png, -000002.png, ... every --every steps",
        [](TBatchOptions& o, const std::string& v) { o.FramesDir = FileName("--frames", v); }},
-      {"--every", "K", "steps between two frames (1)",
+      {"--film", "FILE",
+       "a film of the pictures every --every steps, by ffmpeg: MP4\n"
+       "(H.264, yuv420p) or, for FILE.mkv, lossless FFV1",
+       [](TBatchOptions& o, const std::string& v) { o.FilmFile = FileName("--film", v); }},
+      {"--every", "K", "steps between two frames of --frames and --film and two\n"
+                       "samples of --series (1); the last step is always sampled",
        [](TBatchOptions& o, const std::string& v) {
          o.Every = WholeNumber("--every", v, 1, INT32_MAX);
        }},
       {"--csv", "FILE", "a row of numbers per completed step, columns below",
        [](TBatchOptions& o, const std::string& v) { o.CsvFile = FileName("--csv", v); }},
+      {"--series", "FILE", "the measures every --every steps and after the last\n"
+                           "completed step, a row per sample, columns below",
+       [](TBatchOptions& o, const std::string& v) { o.SeriesFile = FileName("--series", v); }},
       {"--help", "", "this text", [](TBatchOptions& o, const std::string&) { o.Help = true; }},
+      {"--version", "", "prints the program's name and version",
+       [](TBatchOptions& o, const std::string&) { o.Version = true; }},
   };
 }
 
@@ -96,7 +112,10 @@ void CheckCompanions(const TBatchOptions& options, const std::vector<std::string
   const auto was = [&given](const char* name) {
     return std::find(given.begin(), given.end(), name) != given.end();
   };
-  if (was("--every") && options.FramesDir.empty()) throw EBadOption("--every needs --frames");
+  if (was("--every") && options.FramesDir.empty() && options.FilmFile.empty() &&
+      options.SeriesFile.empty()) {
+    throw EBadOption("--every needs --frames, --film or --series");
+  }
   if (was("--scale") && options.PngFile.empty() && options.FramesDir.empty()) {
     throw EBadOption("--scale needs --png or --frames");
   }
@@ -108,6 +127,7 @@ std::int32_t WholeNumber(const std::string& option, const std::string& text, std
                          std::int32_t high) {
   std::int32_t value = 0;
   try {
+    if (HasBlank(text)) throw EConvertError::NotInteger(text);
     value = StrToInt(text);
   } catch (const EConvertError& e) {
     throw EBadOption(option + ": " + e.what());
@@ -205,13 +225,21 @@ std::string HelpText() {
       "Usage: trevolin-batch [options]\n"
       "Runs a Trevolin world without a window and writes pictures and numbers of it.\n"
       "Defaults in brackets are the window's. Decimal numbers take a dot, whatever\n"
-      "the locale. A value follows its option as the next argument or after '='.\n\n";
+      "the locale, and no number takes blanks. A value follows its option as the\n"
+      "next argument or after '='.\n\n";
   text += OptionsHelp(Options());
   text +=
       "\nCSV columns: step, the step's GlobalMin and GlobalMax, visited_cells and\n"
       "visited_fraction (cells an agent has stood on), random_turns (agents whose\n"
       "sensed sum was too weak, so they turned at random) and onto_visited (agents\n"
       "that stepped onto an already visited cell).\n"
+      "\nSeries columns: step, visited_cells, visited_fraction, agent_steps (moves of\n"
+      "all agents since the previous sample), onto_visited (of them onto a visited\n"
+      "cell), reuse_share (onto_visited per agent step), run_reuse_share (the same\n"
+      "over the run so far), random_turns (since the previous sample),\n"
+      "run_random_turns (over the run so far) and field_spread (GlobalMax -\n"
+      "GlobalMin). A run that stops early ends its series with its last completed\n"
+      "step. The shares are empty while no agent has moved.\n"
       "\nPrints the seed, the steps completed, the wall time and the steps per second.\n"
       "Exit status: 0 when every step ran, 1 when a step or a file failed (the\n"
       "files hold what came before), 2 for a bad option, 130 after Ctrl-C (SIGINT)\n"
@@ -220,8 +248,11 @@ std::string HelpText() {
       "last one; a second Ctrl-C ends the program at once. Every picture is written\n"
       "under a temporary name and renamed into place, so it is whole or absent.\n"
       "Only the steps whose picture is written are painted, the last one for --png\n"
-      "and the frame steps for --frames; after a step that fails, or a signal, the\n"
-      "--png picture shows the world as it then stands.\n";
+      "and the frame steps for --frames and --film; after a signal the --png picture\n"
+      "shows the world as it then stands, and after a step that fails it is what the\n"
+      "window shows after that step (the run is made again for it, its last two\n"
+      "steps painted). A film is written under a temporary name and renamed into\n"
+      "place when ffmpeg has finished it, at 25 frames a second.\n";
   return text;
 }
 

@@ -20,9 +20,13 @@ struct TBatchOptions {
   std::string PngFile;                // empty: no picture
   std::int32_t Scale = 1;             // enlargement of every picture written
   std::string FramesDir;              // empty: no frames
-  std::int32_t Every = 1;             // steps between two frames
+  std::string FilmFile;               // empty: no film
+  std::int32_t Every = 1;             // steps between two frames, of the folder and the film,
+                                      // and two samples
   std::string CsvFile;                // empty: no record
+  std::string SeriesFile;             // empty: no series
   bool Help = false;
+  bool Version = false;
 };
 
 using TBatchOption = TOptionOf<TBatchOptions>;

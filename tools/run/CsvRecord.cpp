@@ -1,31 +1,30 @@
 #include "CsvRecord.h"
 
-#include "Measures.h"
-
 namespace trevolin {
 
-TStepNumbers StepNumbers(const TWorld& world) {
-  const std::int64_t visited = VisitedCells(world);
-  const std::size_t cells = world.Cells.Flat().size();
-  return {world.StepCount,
-          world.GlobalMin,
-          world.GlobalMax,
-          visited,
-          static_cast<double>(visited) / static_cast<double>(cells),
-          world.MoveCounts};
+TCsvRecord::TCsvRecord(const std::string& path, TPlacement placement, const char* header)
+    : File(path, placement) {
+  File.Write(std::string(header) + "\n");
 }
 
-TCsvRecord::TCsvRecord(const std::string& path, TPlacement placement) : File(path, placement) {
-  File.Write(std::string(kHeader) + "\n");
-}
-
-void TCsvRecord::AddStep(const TStepNumbers& n) {
-  File.Write(std::to_string(n.Step) + ',' + ExactText(n.GlobalMin) + ',' +
-             ExactText(n.GlobalMax) + ',' + std::to_string(n.VisitedCells) + ',' +
-             ExactText(n.VisitedFraction) + ',' + std::to_string(n.Moves.RandomTurns) + ',' +
-             std::to_string(n.Moves.OntoVisited) + '\n');
-}
+void TCsvRecord::Add(const std::string& row) { File.Write(row + '\n'); }
 
 void TCsvRecord::Close() { File.Close(); }
+
+std::string StepRow(const TMeasures& m) {
+  return std::to_string(m.Step) + ',' + ExactText(m.GlobalMin) + ',' + ExactText(m.GlobalMax) +
+         ',' + std::to_string(m.VisitedCells) + ',' + ExactText(m.VisitedFraction) + ',' +
+         std::to_string(m.RandomTurns) + ',' + std::to_string(m.OntoVisited);
+}
+
+std::string SampleRow(const TMeasures& m) {
+  return std::to_string(m.Step) + ',' + std::to_string(m.VisitedCells) + ',' +
+         ExactText(m.VisitedFraction) + ',' + std::to_string(m.AgentSteps) + ',' +
+         std::to_string(m.OntoVisited) + ',' + ExactText(m.ReuseShare()) + ',' +
+         ExactText(m.RunReuseShare()) + ',' + std::to_string(m.RandomTurns) + ',' +
+         std::to_string(m.RunRandomTurns) + ',' + ExactText(m.FieldSpread());
+}
+
+std::string ExactText(const std::optional<double>& x) { return x ? ExactText(*x) : std::string(); }
 
 }  // namespace trevolin

@@ -1,44 +1,43 @@
-// The numbers of a run, one CSV row per completed step: the field's extremes, how
-// much of the grid the agents have visited, and what their move phase did.
+// The measures of a run in CSV: the per-step record, a row per completed step,
+// and the series, a row per sample. Every number is written exactly.
 #pragma once
 
 #include <charconv>
-#include <cstdint>
+#include <optional>
 #include <string>
 
-#include "Arithmetic.h"
+#include "Measures.h"
 #include "OutputFile.h"
-#include "World.h"
 
 namespace trevolin {
 
-// What the world looks like after one completed step.
-struct TStepNumbers {
-  std::int32_t Step = 0;
-  Extended GlobalMin = 0.0L;
-  Extended GlobalMax = 0.0L;
-  std::int64_t VisitedCells = 0;  // cells an agent has stood on
-  double VisitedFraction = 0.0;   // of all cells
-  TMoveCounts Moves;
-};
-
-TStepNumbers StepNumbers(const TWorld& world);
-
+// A CSV file of a run's rows under its header.
 class TCsvRecord {
  public:
-  // Creates path and writes the header row; raises EFileError.
-  TCsvRecord(const std::string& path, TPlacement placement);
-  // The row of one completed step; raises EFileError.
-  void AddStep(const TStepNumbers& numbers);
+  // Creates path and writes header; raises EFileError.
+  TCsvRecord(const std::string& path, TPlacement placement, const char* header);
+  // One row, without its line end; raises EFileError.
+  void Add(const std::string& row);
   // Writes the rows still buffered and closes the file; raises EFileError.
   void Close();
-
-  static constexpr const char* kHeader =
-      "step,GlobalMin,GlobalMax,visited_cells,visited_fraction,random_turns,onto_visited";
 
  private:
   TOutputFile File;
 };
+
+// The per-step record: the step's field extremes, the visited cells, and what the
+// step's move phase did.
+constexpr const char* kStepHeader =
+    "step,GlobalMin,GlobalMax,visited_cells,visited_fraction,random_turns,onto_visited";
+// The row of measures sampled after a single step, so that its interval is that step.
+std::string StepRow(const TMeasures& measures);
+
+// The series: the measures sampled every K steps, the counts and reuse_share over
+// the interval since the previous sample, the run_ ones over the run so far.
+constexpr const char* kSampleHeader =
+    "step,visited_cells,visited_fraction,agent_steps,onto_visited,reuse_share,"
+    "run_reuse_share,random_turns,run_random_turns,field_spread";
+std::string SampleRow(const TMeasures& measures);
 
 // The shortest text that reads back as exactly x, whatever the locale.
 template <class T>
@@ -47,5 +46,8 @@ std::string ExactText(T x) {
   const auto result = std::to_chars(text, text + sizeof text, x);
   return std::string(text, result.ptr);
 }
+
+// An empty field for none.
+std::string ExactText(const std::optional<double>& x);
 
 }  // namespace trevolin

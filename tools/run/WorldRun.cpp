@@ -18,6 +18,16 @@ std::string FramePath(const std::string& dir, std::int32_t n) {
   return (std::filesystem::path(dir) / ("frame-" + number + ".png")).string();
 }
 
+// The film writer's errors are the run's file errors.
+template <class TAction>
+void AsFileError(TAction action) {
+  try {
+    action();
+  } catch (const EFilmError& e) {
+    throw EFileError(e.what());
+  }
+}
+
 const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
   return dynamic_cast<const TRasterLayer&>(*layer);
 }
@@ -27,6 +37,7 @@ const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
 TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
                      TPlacement recordPlacement, TPlacement picturePlacement)
     : Options(options),
+      Seed(seed),
       RecordPlacement(recordPlacement),
       Random(seed),
       Host(options.Parameters),
@@ -36,32 +47,63 @@ TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
 void TWorldRun::UseOneThread() { World.Threads = 1; }
 
 void TWorldRun::OpenRecord() {
-  if (!Options.CsvFile.empty()) Csv.emplace(Options.CsvFile, RecordPlacement);
+  if (!Options.CsvFile.empty()) Csv.emplace(Options.CsvFile, RecordPlacement, kStepHeader);
 }
+
+void TWorldRun::OpenSeries() {
+  if (!Options.SeriesFile.empty()) {
+    Series.emplace(Options.SeriesFile, RecordPlacement, kSampleHeader);
+    SampleTo([this](const TMeasures& sample) { Series->Add(SampleRow(sample)); });
+  }
+}
+
+void TWorldRun::SampleTo(TSampleSink sink) { Sinks.push_back(std::move(sink)); }
 
 TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
   TRunOutcome outcome;
+  if (!Options.FilmFile.empty()) {
+    AsFileError([this] {
+      Film = std::make_unique<TFilmWriter>(Options.FilmFile, Options.Parameters.Width,
+                                           Options.Parameters.Height);
+    });
+  }
   try {
     if (InterruptSignal() == 0) World.SetupWorld();
     while (World.StepCount < Options.Steps && InterruptSignal() == 0) {
       World.Painting = PicturesStep(World.StepCount + 1);
       World.SimStep();
-      outcome.Last = StepNumbers(World);
-      outcome.RandomTurns += outcome.Last.Moves.RandomTurns;
-      outcome.OntoVisited += outcome.Last.Moves.OntoVisited;
+      StepMeasures.CountStep(World);
+      SeriesMeasures.CountStep(World);
+      outcome.Last = StepMeasures.Sample(World);
       RecordStep(outcome.Last);
       afterStep(World.StepCount);
     }
     outcome.Interrupted = World.StepCount < Options.Steps;
   } catch (const ESimError& e) {
     outcome.Failure = e.what();
+    Failed = true;
+  }
+  // The series ends with the last completed step, whether it is the last step or
+  // one after which the run stopped, from the measures taken before a step that
+  // failed could change the world.
+  if (outcome.Last.Step > 0 && !SamplesStep(outcome.Last.Step)) {
+    AddSample(SeriesMeasures.Sample(outcome.Last));
   }
   return outcome;
 }
 
 void TWorldRun::Finish() {
   if (Csv) Csv->Close();
+  if (Series) Series->Close();
+  if (Film) AsFileError([this] { Film->Finish(); });
   if (Options.PngFile.empty() || !World.Exists()) return;
+  const std::int32_t failed = World.StepCount + 1;
+  // Painted itself, on the painted picture of the step before, the failed step
+  // shows already what the window shows.
+  if (Failed && !(PicturesStep(failed) && (failed == 1 || PicturesStep(failed - 1)))) {
+    WriteFailedStepPicture();
+    return;
+  }
   // A run that ended early, by a failure or a signal, may have left its last step
   // unpainted: the world paints itself as it stands.
   if (!World.Painting) World.PaintWorld();
@@ -70,14 +112,45 @@ void TWorldRun::Finish() {
 
 bool TWorldRun::PicturesStep(std::int32_t step) const {
   const bool last = step == Options.Steps && !Options.PngFile.empty();
-  return last || (!Options.FramesDir.empty() && step % Options.Every == 0);
+  const bool framed = !Options.FramesDir.empty() || !Options.FilmFile.empty();
+  return last || (framed && step % Options.Every == 0);
 }
 
-void TWorldRun::RecordStep(const TStepNumbers& numbers) {
-  if (Csv) Csv->AddStep(numbers);
-  if (!Options.FramesDir.empty() && World.StepCount % Options.Every == 0) {
+// Every Every-th step; the run adds its last completed step.
+bool TWorldRun::SamplesStep(std::int32_t step) const { return step % Options.Every == 0; }
+
+void TWorldRun::RecordStep(const TMeasures& afterStep) {
+  if (Csv) Csv->Add(StepRow(afterStep));
+  if (SamplesStep(afterStep.Step)) AddSample(SeriesMeasures.Sample(afterStep));
+  if (World.StepCount % Options.Every != 0) return;
+  if (!Options.FramesDir.empty()) {
     WritePicture(FramePath(Options.FramesDir, World.StepCount / Options.Every));
   }
+  if (Film) {
+    ComposeLayers(Raster(World.CellLayer), Raster(World.AgentLayer), Composed);
+    AsFileError([this] { Film->AddFrame(Composed); });
+  }
+}
+
+void TWorldRun::WriteFailedStepPicture() {
+  const std::int32_t failed = World.StepCount + 1;
+  TRandomGenerator random(Seed);
+  TWorld again(Host, random);
+  again.Threads = World.Threads;
+  again.SetupWorld();
+  try {
+    while (again.StepCount < failed) {
+      again.Painting = again.StepCount + 1 >= failed - 1;
+      again.SimStep();
+    }
+  } catch (const ESimError&) {
+    // The same fault at the same place: the run is made again exactly.
+  }
+  Png.Write(Options.PngFile, Raster(again.CellLayer), Raster(again.AgentLayer));
+}
+
+void TWorldRun::AddSample(const TMeasures& sample) {
+  for (const TSampleSink& sink : Sinks) sink(sample);
 }
 
 void TWorldRun::WritePicture(const std::string& path) {

@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "BatchHost.h"
 #include "BatchOptions.h"
 #include "CsvRecord.h"
+#include "FilmWriter.h"
+#include "Measures.h"
 #include "PngWriter.h"
 #include "RandomGenerator.h"
 #include "World.h"
@@ -20,10 +24,13 @@ namespace trevolin {
 struct TRunOutcome {
   std::string Failure;       // the message of the step that failed; empty when none did
   bool Interrupted = false;  // a signal stopped it before its last step
-  TStepNumbers Last;         // after the last completed step; Step 0 before any
-  std::int64_t RandomTurns = 0;  // over all completed steps
-  std::int64_t OntoVisited = 0;
+  // Sampled after the last completed step alone (its interval is that step, its
+  // run counts the whole run's); Step 0 before any.
+  TMeasures Last;
 };
+
+// Receives a run's samples of its measures, in step order.
+using TSampleSink = std::function<void(const TMeasures&)>;
 
 class TWorldRun {
  public:
@@ -36,27 +43,48 @@ class TWorldRun {
   void UseOneThread();
   // Creates the per-step record, if the options ask for one; raises EFileError.
   void OpenRecord();
+  // Creates the series file, if the options ask for one; raises EFileError.
+  void OpenSeries();
+  // Hands sink the run's samples: the measures after every Every-th completed step
+  // (the options' Every) and after the last completed step, whether the run reached
+  // its last step or stopped early. Before Run.
+  void SampleTo(TSampleSink sink);
   // Steps from the setup to the last step, a failed step or an interrupt, with
-  // every completed step's record and frame; afterStep(step) follows each.
-  // Raises EFileError.
+  // every completed step's record, frame, film frame and sample; afterStep(step)
+  // follows each. Raises EFileError, for the film too (and whatever the sink raises).
   TRunOutcome Run(const std::function<void(std::int32_t)>& afterStep);
-  // Closes the record and writes the final picture, which shows the world as the
-  // run left it; raises EFileError.
+  // Closes the record, finishes the film and writes the final picture, which
+  // shows the world as the run left it; raises EFileError.
   void Finish();
 
  private:
   // Whether step is pictured: only those steps are painted.
   bool PicturesStep(std::int32_t step) const;
-  void RecordStep(const TStepNumbers& numbers);
+  bool SamplesStep(std::int32_t step) const;
+  void RecordStep(const TMeasures& afterStep);
+  void AddSample(const TMeasures& sample);
   void WritePicture(const std::string& path);
+  // The picture the window shows after the failed step: the run made again from
+  // its seed with its last two steps painted, so that the failing step paints
+  // what it paints (the cells levelled before the fault, the agent layer as far
+  // as it got) over the picture of the step before.
+  void WriteFailedStepPicture();
 
   const TBatchOptions& Options;
+  std::uint64_t Seed;
   TPlacement RecordPlacement;
   TRandomGenerator Random;
   TBatchHost Host;
   TWorld World;
   TPngWriter Png;
   std::optional<TCsvRecord> Csv;
+  std::unique_ptr<TFilmWriter> Film;
+  std::vector<std::uint32_t> Composed;  // a film frame, reused
+  bool Failed = false;                  // a step failed
+  std::optional<TCsvRecord> Series;
+  TMeasureRecorder StepMeasures;    // sampled after every step
+  TMeasureRecorder SeriesMeasures;  // sampled as the series asks
+  std::vector<TSampleSink> Sinks;
 };
 
 }  // namespace trevolin

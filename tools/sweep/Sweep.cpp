@@ -12,7 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include "Baseline.h"
 #include "FileError.h"
+#include "FolderLock.h"
 #include "Interrupt.h"
 #include "OutputFile.h"
 #include "ProgressBar.h"
@@ -21,6 +23,7 @@
 #include "SweepPictures.h"
 #include "SweepPlan.h"
 #include "SweepRecords.h"
+#include "SweepSeries.h"
 #include "WorldRun.h"
 
 namespace trevolin {
@@ -78,22 +81,70 @@ void RemoveRecords(const std::string& dir) {
   if (error) throw EFileError("cannot remove '" + RecordsDir(dir) + "': " + error.message());
 }
 
-// Makes the sweep's folder ready and writes its plan.txt; raises EBadOption when
-// the folder cannot be written or holds another sweep.
-void PrepareFolder(const std::string& dir, const std::string& planText, bool resume, bool perStep) {
-  const fs::path plan = fs::path(dir) / "plan.txt";
-  if (resume) {
-    if (!fs::exists(plan)) throw EBadOption("--resume: '" + dir + "' holds no sweep");
-    if (ReadText(plan) != planText) throw EBadOption("--resume: '" + dir + "' holds another plan");
-    RemoveLeftovers(dir);
-  } else if (fs::exists(plan)) {
-    throw EBadOption("--out: '" + dir + "' holds a sweep already; --resume it or choose another folder");
+// The plan lines of dir's plan.txt, after its version line; none when another
+// version of the program made it.
+std::optional<std::vector<std::string>> StoredPlanLines(const std::string& dir) {
+  const std::vector<std::string> text = TextLines(ReadText(fs::path(dir) / "plan.txt"));
+  if (text.empty() || text.front() != VersionLine()) return std::nullopt;
+  return std::vector<std::string>(text.begin() + 1, text.end());
+}
+
+// The options of plan lines as plan.txt keeps them.
+TSweepOptions PlanOptionsOf(std::vector<std::string> lines) {
+  lines.insert(lines.end(), {"--out", "."});
+  return ParseSweepOptions(lines);
+}
+
+// Takes the sweep's folder for this process, making it unless it is to be
+// resumed; raises EBadOption when it cannot be made or holds no sweep to resume,
+// EFolderInUse when another sweep holds it.
+TFolderLock TakeFolder(const std::string& dir, bool resume) {
+  if (resume && !fs::exists(fs::path(dir) / "plan.txt")) {
+    throw EBadOption("--resume: '" + dir + "' holds no sweep");
   }
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) throw EBadOption("--out: cannot make the folder '" + dir + "': " + error.message());
+  try {
+    return TFolderLock(dir, TFolderLock::TKind::Exclusive);
+  } catch (const EFileError& e) {
+    throw EBadOption(std::string("--out: ") + e.what());
+  }
+}
+
+// The folders the runs' files go into; raises EBadOption when one cannot be made.
+void MakeRunFolders(const std::string& dir, bool perStep) {
   std::error_code error;
   for (const char* folder : {"pictures", "records", perStep ? "runs" : ""}) {
     fs::create_directories(fs::path(dir) / folder, error);
     if (error) throw EBadOption("--out: cannot make the folder '" + dir + "': " + error.message());
   }
+}
+
+// Makes the sweep in dir, which this process holds, ready to go on; raises
+// EBadOption unless it has the runs and files of options, which its plan.txt
+// may give in other words.
+void PrepareResumedFolder(const std::string& dir, const TSweepOptions& options) {
+  const std::optional<std::vector<std::string>> lines = StoredPlanLines(dir);
+  bool same = false;
+  try {
+    same = lines && SamePlan(PlanOptionsOf(*lines), options);
+  } catch (const EBadOption&) {
+    // A plan this program no longer takes is not this one.
+  }
+  if (!same) throw EBadOption("--resume: '" + dir + "' holds another plan");
+  RemoveLeftovers(dir);
+  MakeRunFolders(dir, options.PerStep);
+}
+
+// Makes the new sweep's folder, which this process holds, ready and writes its
+// plan.txt; raises EBadOption when it cannot be written or holds another sweep.
+void PrepareFolder(const std::string& dir, const std::string& planText, bool perStep) {
+  const fs::path plan = fs::path(dir) / "plan.txt";
+  if (fs::exists(plan)) {
+    throw EBadOption("--out: '" + dir + "' holds a sweep already; --resume it or choose another folder");
+  }
+  MakeRunFolders(dir, perStep);
   try {
     WriteWholeFile(plan.string(), planText, TPlacement::Durable);
   } catch (const EFileError& e) {
@@ -101,10 +152,25 @@ void PrepareFolder(const std::string& dir, const std::string& planText, bool res
   }
 }
 
+// What dir lacks of what a completed run leaves, each named in a sentence: its
+// files, and its rows of series.csv when the plan samples every `every` steps.
+std::vector<std::string> MissingParts(const std::string& dir, std::int64_t run,
+                                      const TRunRecord& record, bool perStep, std::int32_t every) {
+  std::vector<std::string> missing;
+  for (const std::string& path : RunFiles(dir, run, perStep)) {
+    if (!fs::exists(path)) missing.push_back("'" + path + "' is missing");
+  }
+  if (!HoldsItsSeries(record, every)) {
+    missing.push_back("rows of run " + std::to_string(run) + " in '" +
+                      (fs::path(dir) / "series.csv").string() + "' are missing");
+  }
+  return missing;
+}
+
 // Raises EBadOption when a thumbnail edge of thumb makes a sheet too large to write.
 void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
   try {
-    TContactSheet(plan.Varied(), thumb);
+    TContactSheet(plan.Varied(), thumb, plan.FixedCaption());
   } catch (const std::length_error& e) {
     throw EBadOption("--thumb: " + std::to_string(thumb) + " makes the sheet too large: " + e.what());
   }
@@ -112,7 +178,7 @@ void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
 
 // The first seed's picture of every combination, and its status.
 TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
-  TSheetPlan sheet{plan.Varied(), {}};
+  TSheetPlan sheet{plan.Varied(), {}, plan.FixedCaption()};
   for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
     const std::int64_t run = combination * plan.SeedsPerCombination();
     const auto found = records.find(run);
@@ -120,6 +186,26 @@ TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunR
         {PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
   }
   return sheet;
+}
+
+// n things, in the singular for one.
+std::string Counted(std::int64_t n, const std::string& thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+// What the heat map's cells pool, and how many completed runs each holds.
+std::string PoolNote(const TSweepPlan& plan, const std::vector<std::int64_t>& counts) {
+  std::string pooled;
+  const std::vector<TSweepAxis> axes = plan.Varied();
+  for (std::size_t a = 2; a < axes.size(); ++a) {
+    pooled += std::to_string(axes[a].Values.size()) + " values of " + axes[a].Name + " x ";
+  }
+  pooled += Counted(plan.SeedsPerCombination(), "seed");
+  const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
+  const std::string held = *least == *most
+                               ? Counted(*least, "completed run")
+                               : std::to_string(*least) + " to " + Counted(*most, "completed run");
+  return "Each cell pools " + pooled + ": the mean of " + held;
 }
 
 // The means over every completed run of each cell of the first two varied
@@ -152,17 +238,29 @@ void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRec
     }
     return result;
   };
-  WritePng(path, MakeHeatMap(axes[0], axes[1], means(visited, visitedCount), means(reuse, reuseCount)),
+  WritePng(path,
+           MakeHeatMap(axes[0], axes[1], means(visited, visitedCount), means(reuse, reuseCount),
+                       PoolNote(plan, visitedCount)),
            TPlacement::Durable);
 }
 
-// The tables and pictures of the runs there are; raises EFileError.
+// The tables of the runs there are and, once the sweep has every run, the files
+// made from the whole plan; raises EFileError. Those wait, so that a stopped
+// sweep takes time for the runs it did and none for the plan.
 void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
-                     std::int32_t thumb) {
+                     std::int32_t thumb, bool complete) {
   const fs::path folder(dir);
   WriteWholeFile((folder / "runs.csv").string(), RunsCsv(records), TPlacement::Durable);
-  WriteWholeFile((folder / "summary.csv").string(), SummaryCsv(plan, records), TPlacement::Durable);
   WriteWholeFile((folder / "timings.csv").string(), TimingsCsv(records), TPlacement::Durable);
+  if (plan.Every() > 0) {
+    WriteWholeFile((folder / "series.csv").string(), SeriesCsv(records), TPlacement::Durable);
+  }
+  if (!complete) return;
+  WriteWholeFile((folder / "summary.csv").string(), SummaryCsv(plan, records), TPlacement::Durable);
+  if (const std::optional<std::string> baseline = BaselineCsv(plan, records)) {
+    WriteWholeFile((folder / "baseline.csv").string(), *baseline, TPlacement::Durable);
+  }
+  if (plan.Every() > 0) WriteSeriesSummaries(dir, plan, records);
   WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
            TPlacement::Durable);
   if (plan.Varied().size() >= 2) WriteHeatMap((folder / "heatmap.png").string(), plan, records);
@@ -194,6 +292,7 @@ class TSweep {
   std::ostream& Out;
   std::ostream& Err;
   TSweepPlan Plan;
+  std::optional<TFolderLock> Folder;  // held from Prepare to the end
   TRunRecords Records;
   std::vector<std::int64_t> Todo;
   std::atomic<std::size_t> Next{0};
@@ -213,8 +312,18 @@ TSweep::TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& er
 
 void TSweep::Prepare() {
   CheckSheetSize(Plan, Options.Thumb);
-  PrepareFolder(Options.Out, PlanText(Options.Plan), Options.Resume, Options.PerStep);
-  if (Options.Resume) Records = LoadRecords(Options.Out);
+  Folder.emplace(TakeFolder(Options.Out, Options.Resume));
+  if (Options.Resume) {
+    PrepareResumedFolder(Options.Out, Options);
+    Records = LoadRecords(Options.Out);
+    // A run with a file missing is run again.
+    std::erase_if(Records, [this](const auto& entry) {
+      return !MissingParts(Options.Out, entry.first, entry.second, Options.PerStep, Plan.Every())
+                  .empty();
+    });
+  } else {
+    PrepareFolder(Options.Out, PlanText(Options.Plan), Options.PerStep);
+  }
   for (std::int64_t run = 0; run < Plan.Runs(); ++run) {
     if (Plan.InShard(run) && Records.count(run) == 0) Todo.push_back(run);
   }
@@ -231,8 +340,9 @@ int TSweep::Run() {
   const bool interrupted = InterruptSignal() != 0;
   if (FileError.empty()) {
     try {
-      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb);
-      if (static_cast<std::size_t>(Done) == Todo.size()) RemoveRecords(Options.Out);
+      const bool complete = static_cast<std::size_t>(Done) == Todo.size();
+      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb, complete);
+      if (complete) RemoveRecords(Options.Out);
     } catch (const EFileError& e) {
       FileError = e.what();
     }
@@ -258,22 +368,11 @@ void TSweep::Work() {
 }
 
 void TSweep::RunOne(std::int64_t run) {
-  const auto start = std::chrono::steady_clock::now();
-  TBatchOptions settings = Plan.RunSettings(run);
-  settings.PngFile = PicturePath(Options.Out, run);
-  if (Options.PerStep) settings.CsvFile = StepCsvPath(Options.Out, run);
-  TWorldRun world(settings, *settings.Seed, TPlacement::Durable, TPlacement::Durable);
-  // The workers share the cores: a run keeps to its own.
-  world.UseOneThread();
-  world.OpenRecord();
-  const TRunOutcome outcome = world.Run([](std::int32_t) {});
+  const std::optional<TRunRecord> record = RunPlanned(Plan, run, Options.Out, Options.PerStep);
   // A run a signal cut short leaves nothing: --resume runs it again.
-  if (outcome.Interrupted) return;
-  world.Finish();
-  const TRunRecord record = MakeRecord(run, Plan.Parameters(Plan.Combination(run)), *settings.Seed,
-                                       settings.Parameters.Agents, outcome, SecondsSince(start));
-  WriteRecord(Options.Out, run, record);
-  Finished(run, record, !outcome.Failure.empty());
+  if (!record) return;
+  WriteRecord(Options.Out, run, *record);
+  Finished(run, *record, !ReadResult(record->Row).Ok());
 }
 
 void TSweep::Finished(std::int64_t run, const TRunRecord& record, bool stoppedWithError) {
@@ -359,19 +458,21 @@ class TMerge {
   std::optional<TSweepPlan> Plan;
   bool PerStep = false;
   std::int32_t Thumb = 0;
+  std::vector<TFolderLock> ShardLocks;  // held to the end, so that no sweep changes a shard
   TRunRecords Records;
   std::map<std::int64_t, std::size_t> ShardOf;  // by run
 };
 
 int TMerge::Run() {
   if (!ReadPlan() || !GatherRuns()) return 1;
-  PrepareFolder(Options.Out, PlanText(PlanLines), false, PerStep);
+  const TFolderLock folder = TakeFolder(Options.Out, false);
+  PrepareFolder(Options.Out, PlanText(PlanLines), PerStep);
   for (const auto& [run, shard] : ShardOf) {
     const std::string& from = Options.Shards[shard];
     CopyFile(PicturePath(from, run), PicturePath(Options.Out, run));
     if (PerStep) CopyFile(StepCsvPath(from, run), StepCsvPath(Options.Out, run));
   }
-  WriteSweepFiles(Options.Out, *Plan, Records, Thumb);
+  WriteSweepFiles(Options.Out, *Plan, Records, Thumb, true);
   RemoveRecords(Options.Out);
   Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n"
       << "folder: " << Options.Out << '\n';
@@ -379,32 +480,32 @@ int TMerge::Run() {
 }
 
 bool TMerge::ReadPlan() {
-  std::string first;
+  std::optional<TSweepOptions> first;
   for (const std::string& shard : Options.Shards) {
-    const fs::path path = fs::path(shard) / "plan.txt";
-    if (!fs::exists(path)) throw EBadOption("merge: '" + shard + "' holds no sweep");
-    const std::vector<std::string> text = TextLines(ReadText(path));
-    if (text.empty() || text.front() != VersionLine()) {
+    if (!fs::exists(fs::path(shard) / "plan.txt")) {
+      throw EBadOption("merge: '" + shard + "' holds no sweep");
+    }
+    ShardLocks.emplace_back(shard, TFolderLock::TKind::Shared);
+    const std::optional<std::vector<std::string>> lines = StoredPlanLines(shard);
+    if (!lines) {
       Err << kProgram << ": '" << shard << "' was made by another version than " << VersionLine()
           << "\n";
       return false;
     }
-    const std::vector<std::string> lines =
-        UnshardedPlan(std::vector<std::string>(text.begin() + 1, text.end()));
-    if (first.empty()) {
-      PlanLines = lines;
-      first = shard;
-    } else if (lines != PlanLines) {
-      Err << kProgram << ": '" << shard << "' holds another plan than '" << first << "'\n";
+    const std::vector<std::string> unsharded = UnshardedPlan(*lines);
+    const TSweepOptions options = PlanOptionsOf(unsharded);
+    if (!first) {
+      PlanLines = unsharded;
+      first = options;
+    } else if (!SamePlan(options, *first)) {
+      Err << kProgram << ": '" << shard << "' holds another plan than '" << Options.Shards.front()
+          << "'\n";
       return false;
     }
   }
-  std::vector<std::string> args = PlanLines;
-  args.insert(args.end(), {"--out", Options.Out});
-  const TSweepOptions options = ParseSweepOptions(args);
-  Plan.emplace(options);
-  PerStep = options.PerStep;
-  Thumb = options.Thumb;
+  Plan.emplace(*first);
+  PerStep = first->PerStep;
+  Thumb = first->Thumb;
   return true;
 }
 
@@ -416,6 +517,11 @@ bool TMerge::GatherRuns() {
       if (!added) {
         Err << kProgram << ": run " << run << " is in both '" << Options.Shards[at->second]
             << "' and '" << Options.Shards[shard] << "'\n";
+        whole = false;
+      }
+      for (const std::string& missing :
+           MissingParts(Options.Shards[shard], run, record, PerStep, Plan->Every())) {
+        Err << kProgram << ": " << missing << "\n";
         whole = false;
       }
       Records[run] = record;
@@ -440,7 +546,7 @@ bool TMerge::GatherRuns() {
 }
 
 void TMerge::CopyFile(const std::string& from, const std::string& to) const {
-  if (fs::exists(from)) WriteWholeFile(to, ReadText(from), TPlacement::Durable);
+  WriteWholeFile(to, ReadText(from), TPlacement::Durable);
 }
 
 int Merge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -460,6 +566,10 @@ int Sweep(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   const TSweepOptions options = ParseSweepOptions(args);
   if (options.Help) {
     out << SweepHelpText();
+    return 0;
+  }
+  if (options.Version) {
+    out << VersionLine() << '\n';
     return 0;
   }
   if (options.DryRun) {
@@ -486,6 +596,9 @@ int SweepMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 1;
   } catch (const EBadOption& e) {
     err << kProgram << ": " << e.what() << " (see --help)\n";
+    return 2;
+  } catch (const EFolderInUse& e) {
+    err << kProgram << ": " << e.what() << '\n';
     return 2;
   }
 }

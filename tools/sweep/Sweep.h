@@ -12,7 +12,8 @@ namespace trevolin {
 
 // Runs the program on args (its name left out) and returns its exit status: 0
 // when every run ran, 1 when a file could not be written or a merge found a
-// fault, 2 for bad input, 128 + the signal after SIGINT or SIGTERM. The progress
+// fault, 2 for bad input or a folder another sweep holds, 128 + the signal
+// after SIGINT or SIGTERM. The progress
 // bar goes to err when showProgress is set.
 int SweepMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               bool showProgress);

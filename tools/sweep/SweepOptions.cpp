@@ -44,6 +44,12 @@ std::vector<TSweepOption> PlanOptions() {
       {"--per-step", "", "each run's per-step CSV (as trevolin-batch --csv\n"
                          "writes it) into DIR/runs/",
        [](TSweepOptions& o, const std::string&) { o.PerStep = true; }},
+      {"--every", "K", "the series: each run's measures every K steps and\n"
+                       "after its last completed step, into series.csv,\n"
+                       "series-summary.csv and curves.png (no series)",
+       [](TSweepOptions& o, const std::string& v) {
+         o.Every = WholeNumber("--every", v, 1, INT32_MAX);
+       }},
       {"--thumb", "PX", "edge of a thumbnail on the sheet, 16..1024 (chosen\n"
                         "from the count to keep the sheet a comfortable size)",
        [](TSweepOptions& o, const std::string& v) {
@@ -76,6 +82,8 @@ std::vector<TSweepOption> Options() {
                        "parameters, and exits",
        [](TSweepOptions& o, const std::string&) { o.DryRun = true; }},
       {"--help", "", "this text", [](TSweepOptions& o, const std::string&) { o.Help = true; }},
+      {"--version", "", "prints the program's name and version",
+       [](TSweepOptions& o, const std::string&) { o.Version = true; }},
   };
   table.insert(table.end(), more.begin(), more.end());
   return table;
@@ -118,8 +126,23 @@ TSweepOptions ParseSweepOptions(const std::vector<std::string>& args) {
   }
   CheckPlanSize(options);
   options.Plan = PlanLines(given);
-  if (options.Out.empty() && !options.Help && !options.DryRun) throw EBadOption("--out DIR is required");
+  if (options.Out.empty() && !options.Help && !options.Version && !options.DryRun) {
+    throw EBadOption("--out DIR is required");
+  }
   return options;
+}
+
+bool SamePlan(const TSweepOptions& a, const TSweepOptions& b) {
+  // What does not decide the files is set alike; every other field decides the
+  // plan, so that an option added to it is compared too.
+  const auto planOnly = [](TSweepOptions options) {
+    options.Out.clear();
+    options.Jobs = 0;
+    options.Resume = options.DryRun = options.Help = options.Version = false;
+    options.Plan.clear();
+    return options;
+  };
+  return planOnly(a) == planOnly(b);
 }
 
 std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan) {
@@ -140,7 +163,8 @@ std::string SweepHelpText() {
       "options and seed: the same picture and per-step CSV, byte for byte.\n\n"
       "Each run option takes one value or several: a comma list (--threshold 45,90,157)\n"
       "or, for numbers, a range FROM:TO:STEP with its end included (--dscale\n"
-      "0.05:0.2:0.05). A run receives each value as its shortest decimal text.\n"
+      "0.05:0.2:0.05). A run receives each value as its shortest decimal text; a\n"
+      "value given twice (0.1,1e-1) is refused.\n"
       "--mode random is the baseline: the agents always take the random turn (the\n"
       "window with neither button selected), so it shows what steering adds.\n\n";
   text += OptionsHelp(Options());
@@ -154,20 +178,42 @@ std::string SweepHelpText() {
       "visited cells per agent-step), summary.csv (a row per combination: seeds run\n"
       "and completed, and mean, sd, min and max over the completed seeds of the\n"
       "final visited fraction and the reuse share), pictures/ (each run's final\n"
-      "picture), sheet.png (a thumbnail per combination, its first seed), heatmap.png\n"
-      "(when two or more parameters vary), timings.csv (wall times), plan.txt (the\n"
-      "plan and the program's version). Two sweeps of one plan write the same files,\n"
-      "whatever --jobs, however sharded and resumed, timings.csv aside.\n\n"
+      "picture), sheet.png (a thumbnail per combination, its first seed, under a line\n"
+      "of what the plan holds fixed), heatmap.png (when two or more parameters vary:\n"
+      "the means on a fixed 0..1 scale, further parameters pooled as its top line\n"
+      "says), timings.csv (wall times), plan.txt (the plan and the program's\n"
+      "version). Statistics have 10 significant digits, the runs' values are exact.\n\n"
+      "With --mode random and a steering mode, baseline.csv: a row per steering\n"
+      "combination beside the random one with all else equal, the runs paired by\n"
+      "seed: pairs, mean difference (steering - random) of the final visited fraction\n"
+      "and of the reuse share, its 95 % interval (Student's t) and a verdict, more,\n"
+      "less or no clear difference, from whether the interval excludes 0.\n\n"
+      "With --every K: series.csv (a row per run and sample, run first, then the\n"
+      "columns of trevolin-batch --series), series-summary.csv (a row per\n"
+      "combination and sampled step: the seeds that reached it, and per measure the\n"
+      "mean, sd, standard error and 95 % interval; a run stopped by an error counts\n"
+      "only at the steps it completed) and curves.png (each measure over the steps,\n"
+      "the mean and its 95 % band, the first varied parameter as coloured lines, the\n"
+      "second across charts, further ones as blocks).\n\n"
+      "Two sweeps of one plan write the same files, whatever --jobs, however sharded\n"
+      "and resumed, timings.csv aside.\n\n"
       "merge checks that the shard folders hold one plan and every run exactly once,\n"
-      "and writes into DIR the files of one unsharded sweep.\n\n"
+      "with every file of each run, and writes into DIR the files of one unsharded\n"
+      "sweep. --resume and merge match plans by their runs, not their words\n"
+      "(30:60:30 is 30,60; a default given is a default left out).\n\n"
+      "A sweep, a --resume and a merge hold their folder (merge its shards too) for\n"
+      "as long as they run; another one started on it stops with status 2: 'DIR' is\n"
+      "in use by another sweep.\n\n"
       "On a terminal a progress bar on standard error shows the runs done, the failed\n"
       "runs and the time left. At the end the program prints the runs, those that\n"
       "stopped with an error, the wall time, the runs per second and the folder.\n\n"
       "Every file is written whole under a temporary name and renamed into place.\n"
-      "Ctrl-C or a kill keeps every completed run; --resume runs the rest.\n"
+      "Ctrl-C or a kill stops at once, keeping every completed run and runs.csv and\n"
+      "timings.csv of them; summary.csv, sheet.png and heatmap.png come once every\n"
+      "run is there. --resume runs the rest, and any run with a file missing.\n"
       "Exit status: 0 when every run ran (some may have stopped with an error), 1\n"
-      "when a file could not be written or merge found a fault, 2 for bad input,\n"
-      "130 after Ctrl-C (SIGINT), 143 after SIGTERM.\n";
+      "when a file could not be written or merge found a fault, 2 for bad input or\n"
+      "a folder in use, 130 after Ctrl-C (SIGINT), 143 after SIGTERM.\n";
   return text;
 }
 

@@ -19,19 +19,27 @@ struct TSweepOptions {
   std::string Out;
   std::int32_t Jobs = 1;  // the number of cores unless given
   bool PerStep = false;
+  std::int32_t Every = 0;  // steps between two samples of the series; 0: no series
   std::int32_t Thumb = 0;  // 0: chosen from the count
   std::int32_t ShardIndex = 0;
   std::int32_t ShardCount = 1;
   bool Resume = false;
   bool DryRun = false;
   bool Help = false;
+  bool Version = false;
   // The options that decide the files, one "--name=value" each in the order the
   // program lists them, the last of one name counting; the shard last.
   std::vector<std::string> Plan;
+
+  bool operator==(const TSweepOptions&) const = default;
 };
 
 // The options of args (the program's name left out); raises EBadOption.
 TSweepOptions ParseSweepOptions(const std::vector<std::string>& args);
+
+// Whether a and b give the same runs and files, whatever words they were given
+// in: ranges and lists of the same values, a default left out or given.
+bool SamePlan(const TSweepOptions& a, const TSweepOptions& b);
 
 // The plan lines without the shard's, which the shards of one plan share.
 std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,22 @@ class TSweepPlan {
   std::int64_t Combination(std::int64_t run) const { return run / Seeds; }
   std::uint64_t Seed(std::int64_t run) const;
   bool InShard(std::int64_t run) const { return run % ShardCount == ShardIndex; }
+  // Steps between two samples of the series; 0 for no series.
+  std::int32_t Every() const { return SampleEvery; }
 
   // Every run option's value in the combination, in RunOptions() order.
   std::vector<std::string> Parameters(std::int64_t combination) const;
   // The options of run as trevolin-batch would take them, without files.
   TBatchOptions RunSettings(std::int64_t run) const;
+  // A line naming what the plan holds fixed: every option with one value and the
+  // seeds, of which the sheet shows the first.
+  std::string FixedCaption() const;
   // The options with more than one value, in RunOptions() order.
   std::vector<TSweepAxis> Varied() const;
+  // The combination that differs from combination only in that option (its index
+  // in RunOptions()) takes value; none when the plan does not hold that value.
+  std::optional<std::int64_t> WithValue(std::int64_t combination, std::size_t option,
+                                        const std::string& value) const;
   // The index of each varied option's value in the combination, in Varied() order.
   std::vector<std::size_t> VariedIndices(std::int64_t combination) const;
 
@@ -41,6 +51,7 @@ class TSweepPlan {
   std::int64_t CombinationCount = 1;
   std::int32_t Seeds;
   std::uint64_t FirstSeed;
+  std::int32_t SampleEvery;
   std::int32_t ShardIndex;
   std::int32_t ShardCount;
 };

@@ -1,13 +1,15 @@
 #include "SweepRecords.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "CsvRecord.h"
 #include "FileError.h"
+#include "Statistics.h"
 
 namespace trevolin {
 
@@ -18,6 +20,7 @@ constexpr const char* kResultColumns =
     "seed,steps_completed,status,GlobalMin,GlobalMax,visited_cells,visited_fraction,"
     "random_turns,onto_visited,reuse_share";
 constexpr std::size_t kResultCount = 10;
+constexpr std::size_t kStepsColumn = 1;
 constexpr std::size_t kStatusColumn = 2;
 constexpr std::size_t kVisitedFractionColumn = 6;
 constexpr std::size_t kReuseShareColumn = 9;
@@ -31,6 +34,43 @@ std::string NumberedName(std::int64_t run, const char* extension) {
 std::string InFolder(const std::string& dir, const char* folder, const std::string& name) {
   return (std::filesystem::path(dir) / folder / name).string();
 }
+
+std::string Header() {
+  std::string header = "run";
+  for (const TRunOption& option : RunOptions()) header += "," + ColumnName(option);
+  return header + "," + kResultColumns;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// The run a table row or record line is of.
+std::int64_t RunOf(const std::string& line, const std::string& path) {
+  std::int64_t run = -1;
+  const std::size_t comma = line.find(',');
+  const auto [end, error] = std::from_chars(line.data(), line.data() + comma, run);
+  if (comma == std::string::npos || error != std::errc() || end != line.data() + comma || run < 0) {
+    throw EFileError("'" + path + "' holds a row that is no run's: '" + line + "'");
+  }
+  return run;
+}
+
+// Mean and standard deviation (of a sample, over n - 1) with 10 significant
+// digits, least and greatest exactly, as four CSV fields; empty where there are
+// too few values.
+std::string Statistics(const std::vector<double>& values) {
+  if (values.empty()) return ",,,";
+  const TMeanEstimate estimate = EstimateMean(values);
+  const auto [least, greatest] = std::minmax_element(values.begin(), values.end());
+  return StatisticText(estimate.Mean) + "," + StatisticText(estimate.Sd) + "," +
+         ExactText(*least) + "," + ExactText(*greatest);
+}
+
+}  // namespace
 
 // A field as CSV needs it: quoted when it holds a comma, a quote or a line end.
 std::string CsvField(const std::string& text) {
@@ -59,60 +99,12 @@ std::vector<std::string> CsvFields(const std::string& row) {
   return fields;
 }
 
-std::optional<double> Number(const std::string& text) {
+std::optional<double> NumberField(const std::string& text) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
-
-std::string Header() {
-  std::string header = "run";
-  for (const TRunOption& option : RunOptions()) header += "," + ColumnName(option);
-  return header + "," + kResultColumns;
-}
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
-}
-
-// The run a table row or record line is of.
-std::int64_t RunOf(const std::string& line, const std::string& path) {
-  std::int64_t run = -1;
-  const std::size_t comma = line.find(',');
-  const auto [end, error] = std::from_chars(line.data(), line.data() + comma, run);
-  if (comma == std::string::npos || error != std::errc() || end != line.data() + comma || run < 0) {
-    throw EFileError("'" + path + "' holds a row that is no run's: '" + line + "'");
-  }
-  return run;
-}
-
-// Mean, standard deviation (of a sample, over n - 1), least and greatest of
-// values, as four CSV fields; empty where there are too few values.
-std::string Statistics(const std::vector<double>& values) {
-  if (values.empty()) return ",,,";
-  double sum = 0.0;
-  double least = values.front();
-  double greatest = values.front();
-  for (const double v : values) {
-    sum += v;
-    least = std::min(least, v);
-    greatest = std::max(greatest, v);
-  }
-  const double mean = sum / static_cast<double>(values.size());
-  std::string deviation;
-  if (values.size() > 1) {
-    double squares = 0.0;
-    for (const double v : values) squares += (v - mean) * (v - mean);
-    deviation = ExactText(std::sqrt(squares / static_cast<double>(values.size() - 1)));
-  }
-  return ExactText(mean) + "," + deviation + "," + ExactText(least) + "," + ExactText(greatest);
-}
-
-}  // namespace
 
 std::string PicturePath(const std::string& dir, std::int64_t run) {
   return InFolder(dir, "pictures", NumberedName(run, ".png"));
@@ -126,10 +118,16 @@ std::string RecordsDir(const std::string& dir) {
   return (std::filesystem::path(dir) / "records").string();
 }
 
+std::vector<std::string> RunFiles(const std::string& dir, std::int64_t run, bool perStep) {
+  std::vector<std::string> files = {PicturePath(dir, run)};
+  if (perStep) files.push_back(StepCsvPath(dir, run));
+  return files;
+}
+
 TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& parameters,
-                      std::uint64_t seed, std::int32_t agents, const TRunOutcome& outcome,
-                      double seconds) {
-  const TStepNumbers& last = outcome.Last;
+                      std::uint64_t seed, const TRunOutcome& outcome,
+                      const std::vector<TMeasures>& samples, double seconds) {
+  const TMeasures& last = outcome.Last;
   std::string row = std::to_string(run);
   for (const std::string& parameter : parameters) row += "," + CsvField(parameter);
   row += "," + std::to_string(seed) + "," + std::to_string(last.Step) + "," +
@@ -141,19 +139,45 @@ TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& paramete
   } else {
     row += ",,,";
   }
-  const std::int64_t agentSteps = static_cast<std::int64_t>(agents) * last.Step;
-  row += "," + std::to_string(outcome.RandomTurns) + "," + std::to_string(outcome.OntoVisited) + ",";
-  if (agentSteps > 0) {
-    row += ExactText(static_cast<double>(outcome.OntoVisited) / static_cast<double>(agentSteps));
-  }
+  row += "," + std::to_string(last.RunRandomTurns) + "," + std::to_string(last.RunOntoVisited) +
+         "," + ExactText(last.RunReuseShare());
   char time[32];
   const auto end = std::to_chars(time, time + sizeof time, seconds, std::chars_format::fixed, 6);
-  return {row, std::to_string(run) + "," + std::string(time, end.ptr)};
+  std::vector<std::string> series;
+  for (const TMeasures& sample : samples) series.push_back(std::to_string(run) + "," + SampleRow(sample));
+  return {row, std::to_string(run) + "," + std::string(time, end.ptr), series};
+}
+
+std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
+                                     const std::string& dir, bool perStep) {
+  const auto start = std::chrono::steady_clock::now();
+  TBatchOptions settings = plan.RunSettings(run);
+  if (!dir.empty()) {
+    settings.PngFile = PicturePath(dir, run);
+    if (perStep) settings.CsvFile = StepCsvPath(dir, run);
+  }
+  TWorldRun world(settings, *settings.Seed, TPlacement::Durable, TPlacement::Durable);
+  // Runs share the cores: each keeps to its own.
+  world.UseOneThread();
+  world.OpenRecord();
+  std::vector<TMeasures> samples;
+  if (plan.Every() > 0) {
+    world.SampleTo([&samples](const TMeasures& sample) { samples.push_back(sample); });
+  }
+  const TRunOutcome outcome = world.Run([](std::int32_t) {});
+  if (outcome.Interrupted) return std::nullopt;
+  world.Finish();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return MakeRecord(run, plan.Parameters(plan.Combination(run)), *settings.Seed, outcome, samples,
+                    seconds);
 }
 
 void WriteRecord(const std::string& dir, std::int64_t run, const TRunRecord& record) {
+  std::string text = record.Row + "\n" + record.Timing + "\n";
+  for (const std::string& sample : record.Series) text += sample + "\n";
   WriteWholeFile((std::filesystem::path(RecordsDir(dir)) / NumberedName(run, ".txt")).string(),
-                 record.Row + "\n" + record.Timing + "\n", TPlacement::Durable);
+                 text, TPlacement::Durable);
 }
 
 TRunRecords LoadRecords(const std::string& dir) {
@@ -164,30 +188,60 @@ TRunRecords LoadRecords(const std::string& dir) {
   const std::string timings = (std::filesystem::path(dir) / "timings.csv").string();
   const std::vector<std::string> times = Lines(timings);
   for (std::size_t i = 1; i < times.size(); ++i) records[RunOf(times[i], timings)].Timing = times[i];
+  const std::string series = (std::filesystem::path(dir) / "series.csv").string();
+  const std::vector<std::string> samples = Lines(series);
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    records[RunOf(samples[i], series)].Series.push_back(samples[i]);
+  }
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(RecordsDir(dir), error)) {
     const std::string path = entry.path().string();
     if (entry.path().extension() != ".txt") continue;
     const std::vector<std::string> lines = Lines(path);
-    if (lines.size() != 2 || RunOf(lines[0], path) != RunOf(lines[1], path)) {
-      throw EFileError("'" + path + "' is not the record of a run");
-    }
-    records[RunOf(lines[0], path)] = {lines[0], lines[1]};
+    const bool whole = lines.size() >= 2 && std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return RunOf(line, path) == RunOf(lines[0], path);
+    });
+    if (!whole) throw EFileError("'" + path + "' is not the record of a run");
+    records[RunOf(lines[0], path)] = {lines[0], lines[1], {lines.begin() + 2, lines.end()}};
   }
   for (const auto& [run, record] : records) {
     if (record.Row.empty()) {
-      throw EFileError("'" + timings + "' times run " + std::to_string(run) + ", which has no row");
+      const std::string by = record.Timing.empty() ? "' holds samples of run " : "' times run ";
+      throw EFileError("'" + (record.Timing.empty() ? series : timings) + by +
+                       std::to_string(run) + ", which has no row");
     }
   }
   return records;
 }
 
+namespace {
+
+std::int32_t StepsField(const std::string& text, const std::string& row) {
+  std::int32_t steps = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), steps);
+  if (error != std::errc() || end != text.data() + text.size() || steps < 0) {
+    throw EFileError("a run's row is not whole: '" + row + "'");
+  }
+  return steps;
+}
+
+}  // namespace
+
 TRunResult ReadResult(const std::string& row) {
   const std::vector<std::string> fields = CsvFields(row);
   const std::size_t first = 1 + RunOptions().size();
   if (fields.size() != first + kResultCount) throw EFileError("a run's row is not whole: '" + row + "'");
-  return {fields[first + kStatusColumn], Number(fields[first + kVisitedFractionColumn]),
-          Number(fields[first + kReuseShareColumn])};
+  return {fields[first + kStatusColumn],
+          StepsField(fields[first + kStepsColumn], row),
+          NumberField(fields[first + kVisitedFractionColumn]),
+          NumberField(fields[first + kReuseShareColumn])};
+}
+
+bool HoldsItsSeries(const TRunRecord& record, std::int32_t every) {
+  if (every <= 0) return true;
+  const std::int32_t steps = ReadResult(record.Row).Steps;
+  const std::size_t rows = static_cast<std::size_t>(steps / every + (steps % every != 0 ? 1 : 0));
+  return record.Series.size() == rows;
 }
 
 std::string RunsCsv(const TRunRecords& records) {
@@ -200,6 +254,14 @@ std::string TimingsCsv(const TRunRecords& records) {
   std::string text = "run,wall_seconds\n";
   for (const auto& [run, record] : records) {
     if (!record.Timing.empty()) text += record.Timing + "\n";
+  }
+  return text;
+}
+
+std::string SeriesCsv(const TRunRecords& records) {
+  std::string text = std::string("run,") + kSampleHeader + "\n";
+  for (const auto& [run, record] : records) {
+    for (const std::string& sample : record.Series) text += sample + "\n";
   }
   return text;
 }

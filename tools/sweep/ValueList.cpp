@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <set>
 
 #include "CsvRecord.h"
 #include "NumberConversion.h"
@@ -137,6 +138,21 @@ std::string CheckedValue(const TRunOption& option, const std::string& text) {
   return option.Text(scratch);
 }
 
+// Raises EBadOption naming the first value that repeats one before it, compared
+// as numbers for decimals, so that -0 repeats 0.
+void CheckDistinct(const TRunOption& option, const std::vector<std::string>& values) {
+  std::set<double> numbers;
+  std::set<std::string> texts;
+  for (const std::string& value : values) {
+    const bool added = option.Kind == TValueKind::Decimal
+                           ? numbers.insert(StrToDouble(value, '.')).second
+                           : texts.insert(value).second;
+    if (!added) {
+      throw EBadOption(OptionName(option) + ": the value " + value + " is given more than once");
+    }
+  }
+}
+
 }  // namespace
 
 std::string ShortestText(double x) {
@@ -170,9 +186,11 @@ std::vector<std::string> ExpandValues(const TRunOption& option, const std::strin
     if (values.size() > static_cast<std::size_t>(kMaxRuns)) {
       throw EBadOption(OptionName(option) + ": more than 1,000,000 values");
     }
-    if (comma == std::string::npos) return values;
+    if (comma == std::string::npos) break;
     start = comma + 1;
   }
+  CheckDistinct(option, values);
+  return values;
 }
 
 }  // namespace trevolin

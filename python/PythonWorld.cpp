@@ -1,0 +1,70 @@
+#include "PythonWorld.h"
+
+#include <bit>
+
+#include "Errors.h"
+#include "PngWriter.h"
+#include "RasterLayer.h"
+
+namespace trevolin {
+
+namespace {
+
+const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
+  return dynamic_cast<const TRasterLayer&>(*layer);
+}
+
+}  // namespace
+
+TPythonWorld::TPythonWorld(const TBatchOptions& options)
+    : Random(options.Seed), Host(options.Parameters), World(Host, Random) {
+  World.SetupWorld();
+}
+
+void TPythonWorld::Step(std::int32_t n) {
+  for (std::int32_t i = 0; i < n; ++i) {
+    // Every step is painted, as in the window, so that the picture after a failed
+    // step is what the window and trevolin-batch show: the cells levelled before
+    // the fault over the picture of the step before.
+    try {
+      World.SimStep();
+    } catch (const ESimError& e) {
+      throw EStepFailure(e.what(), World.StepCount + 1);
+    }
+    Recorder.CountStep(World);
+    Completed = World.StepCount;
+  }
+}
+
+TMeasures TPythonWorld::Sample() {
+  return Recorder.Sample(World);
+}
+
+TPicture TPythonWorld::Picture() const {
+  const TRasterLayer& cells = Raster(World.CellLayer);
+  TPicture picture{{}, cells.Width(), cells.Height()};
+  ComposeLayers(cells, Raster(World.AgentLayer), picture.Pixels);
+  return picture;
+}
+
+void TPythonWorld::SavePng(const std::string& path) {
+  TPngWriter(1, TPlacement::Whole).Write(path, Raster(World.CellLayer), Raster(World.AgentLayer));
+}
+
+template <class T>
+TCellField TPythonWorld::Field(const T TCell::*member) const {
+  const TCell& first = World.Cells.Flat().front();
+  return {&(first.*member), static_cast<std::ptrdiff_t>(sizeof(TCell))};
+}
+
+TCellField TPythonWorld::ValueField() const { return Field(&TCell::Value); }
+TCellField TPythonWorld::DistanceField() const { return Field(&TCell::Distance); }
+TCellField TPythonWorld::VisitedField() const { return Field(&TCell::Visited); }
+
+TCellField TPythonWorld::LevelField() const {
+  static_assert(std::endian::native == std::endian::little,
+                "the level's low byte comes first only on a little-endian machine");
+  return Field(&TCell::Level);
+}
+
+}  // namespace trevolin

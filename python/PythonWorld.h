@@ -1,0 +1,86 @@
+// The world as Python holds it: one world built from the tools' options, stepped
+// on request, and read as it stands. The module makes the arrays of its cells
+// as views of the world's own memory, from where each field lies.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BatchHost.h"
+#include "BatchOptions.h"
+#include "Measures.h"
+#include "RandomGenerator.h"
+#include "World.h"
+
+namespace trevolin {
+
+// A step that failed: the world's message and the number of the step.
+class EStepFailure : public std::runtime_error {
+ public:
+  EStepFailure(const std::string& message, std::int32_t step)
+      : std::runtime_error(message), Step(step) {}
+  std::int32_t Step;
+};
+
+// Where one field of every cell lies: the first cell's field and the distance
+// from one cell to the next, in bytes. The cells lie row by row.
+struct TCellField {
+  const void* First;
+  std::ptrdiff_t CellStride;
+};
+
+// A picture's 0xffRRGGBB pixels, row by row.
+struct TPicture {
+  std::vector<std::uint32_t> Pixels;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+
+class TPythonWorld {
+ public:
+  // Sets the world up from options, with their seed.
+  explicit TPythonWorld(const TBatchOptions& options);
+
+  // Steps n times, painting every step as the window does; raises EStepFailure
+  // and leaves the world, and its picture, as the failed step left them.
+  void Step(std::int32_t n);
+  // Steps completed since the setup; read without waiting for a step under way.
+  std::int32_t StepCount() const { return Completed.load(); }
+
+  // The measures after the last completed step; the interval counts are those
+  // since the previous sample or the setup.
+  TMeasures Sample();
+  // The picture as trevolin-batch --png writes it.
+  TPicture Picture() const;
+  // Writes the picture as trevolin-batch --png does; raises EFileError.
+  void SavePng(const std::string& path);
+
+  TCellField ValueField() const;
+  TCellField DistanceField() const;
+  // The low byte of the whole-number level, which is 0..255.
+  TCellField LevelField() const;
+  TCellField VisitedField() const;
+
+  const TWorld& State() const { return World; }
+  // The callers hold it while they step the world or read it whole, so that a
+  // reader in another thread never sees a step half done.
+  std::mutex& Lock() { return Stepping; }
+
+ private:
+  template <class T>
+  TCellField Field(const T TCell::*member) const;
+
+  TRandomGenerator Random;
+  TBatchHost Host;
+  TWorld World;
+  TMeasureRecorder Recorder;
+  std::mutex Stepping;
+  std::atomic<std::int32_t> Completed{0};
+};
+
+}  // namespace trevolin

@@ -1,0 +1,186 @@
+"""The world from Python against trevolin-batch: the same numbers, picture and
+file for the same options and seed, its errors, and its arrays."""
+
+import threading
+
+import numpy
+import pytest
+from PIL import Image
+
+import trevolin
+from conftest import read_table
+
+# Options as World takes them, the same as trevolin-batch's command line, the steps.
+RUNS = [
+    pytest.param(({"seed": 1}, ["--seed", 1], 30), id="defaults"),
+    pytest.param(({"cell_size": 1, "agents": 3, "size": (120, 90), "mode": "roulette", "seed": 7},
+                 ["--cell-size", 1, "--agents", 3, "--size", "120x90", "--mode", "roulette",
+                  "--seed", 7], 25), id="roulette-fine"),
+    pytest.param(({"mode": "random", "threshold": 60, "wiggle": 20, "noise": 2.5, "dscale": 0.05,
+                  "cell_size": 3, "seed": 11},
+                 ["--mode", "random", "--threshold", 60, "--wiggle", 20, "--noise", 2.5,
+                  "--dscale", 0.05, "--cell-size", 3, "--seed", 11], 25), id="random"),
+    pytest.param(({"diffuse": 1e300, "seed": 2}, ["--diffuse", "1e300", "--seed", 2], 6),
+                 id="overflow"),
+]
+
+
+@pytest.fixture(params=RUNS)
+def batch_run(request, batch, tmp_path):
+    """The run's options, steps, its batch CSV table, PNG file and exit status."""
+    options, args, steps = request.param
+    csv, png = tmp_path / "run.csv", tmp_path / "run.png"
+    done = batch(*args, "--steps", steps, "--csv", csv, "--png", png)
+    return options, steps, read_table(csv), png, done
+
+
+def spread(row):
+    return float(numpy.longdouble(row.GlobalMax) - numpy.longdouble(row.GlobalMin))
+
+
+def test_steps_give_the_batch_numbers(batch_run):
+    options, steps, table, _, done = batch_run
+    world = trevolin.World(**options)
+    agents = len(world.agents)
+    for row in table.itertuples():
+        world.step()
+        measures = world.measures()
+        assert (world.step_count, world.global_min_text, world.global_max_text) == (
+            row.step, row.GlobalMin, row.GlobalMax)
+        assert world.global_max == float(numpy.longdouble(row.GlobalMax))
+        assert int(world.visited.sum()) == measures["visited_cells"] == row.visited_cells
+        assert measures["visited_fraction"] == row.visited_fraction
+        assert measures["random_turns"] == row.random_turns
+        assert measures["reuse_share"] == row.onto_visited / agents
+        assert measures["field_spread"] == spread(row)
+    if done.returncode != 0:
+        with pytest.raises(trevolin.StepError) as failure:
+            world.step()
+        assert failure.value.args[0] in done.stderr
+        assert (failure.value.step, world.step_count) == (len(table) + 1, len(table))
+        assert str(failure.value) == "Floating point overflow"
+
+
+def test_picture_and_file_are_the_batch_picture(batch_run, tmp_path):
+    options, steps, table, png, done = batch_run
+    world = trevolin.World(**options)
+    if done.returncode == 0:
+        world.step(steps)
+    else:
+        with pytest.raises(trevolin.StepError):
+            world.step(steps)
+    assert world.step_count == len(table)
+    picture = world.picture()
+    assert picture.dtype == numpy.uint8
+    assert numpy.array_equal(picture, numpy.asarray(Image.open(png).convert("RGB")))
+    world.save_png(tmp_path / "world.png")
+    assert (tmp_path / "world.png").read_bytes() == png.read_bytes()
+
+
+@pytest.mark.parametrize("every", [1, 4])
+def test_run_samples_the_batch_numbers(batch_run, every):
+    options, steps, table, _, done = batch_run
+    frame = trevolin.run(steps, every=every, **options)
+    assert list(frame.columns) == list(trevolin.MEASURES)
+    last = len(table)
+    assert frame.attrs == {"steps_completed": last,
+                           "status": "ok" if done.returncode == 0 else "Floating point overflow"}
+    sampled = [s for s in range(every, last + 1, every)] + ([last] if last % every else [])
+    assert frame.step.tolist() == sampled
+    agents = options.get("agents", 10)
+    start = 0
+    for sample in frame.itertuples():
+        rows = table[(table.step > start) & (table.step <= sample.step)]
+        row = rows.iloc[-1]
+        assert (sample.visited_cells, sample.visited_fraction) == (row.visited_cells,
+                                                                   row.visited_fraction)
+        assert sample.random_turns == rows.random_turns.sum()
+        assert sample.reuse_share == rows.onto_visited.sum() / (agents * len(rows))
+        assert sample.run_reuse_share == table.onto_visited[table.step <= sample.step].sum() / (
+            agents * sample.step)
+        assert sample.field_spread == spread(row)
+        start = sample.step
+
+
+# Python's options and the same ones on trevolin-batch's command line.
+BAD_OPTIONS = [
+    pytest.param({"cell_size": 11}, ["--cell-size", 11], id="cell-size"),
+    pytest.param({"agents": -1}, ["--agents", -1], id="agents"),
+    pytest.param({"mode": "walk"}, ["--mode", "walk"], id="mode"),
+    pytest.param({"diffuse": "abc"}, ["--diffuse", "abc"], id="diffuse"),
+    pytest.param({"noise": 1e400}, ["--noise", "inf"], id="noise-beyond"),
+    pytest.param({"size": (5, 404)}, ["--size", "5x404"], id="size"),
+    pytest.param({"seed": -1}, ["--seed", -1], id="seed"),
+    pytest.param({"colour": 1}, ["--colour", 1], id="unknown"),
+]
+
+
+@pytest.mark.parametrize("options,args", BAD_OPTIONS)
+def test_bad_options_raise_the_batch_message(batch, options, args):
+    done = batch(*args)
+    assert done.returncode == 2
+    with pytest.raises(ValueError) as world_error:
+        trevolin.World(**options)
+    with pytest.raises(ValueError) as run_error:
+        trevolin.run(1, **options)
+    assert f"trevolin-batch: {world_error.value} (see --help)\n" == done.stderr
+    assert str(run_error.value) == str(world_error.value)
+
+
+def test_run_checks_steps_and_every_as_the_tools_do(batch):
+    with pytest.raises(ValueError) as error:
+        trevolin.run(-1)
+    assert f"trevolin-batch: {error.value} (see --help)\n" == batch("--steps", -1).stderr
+    with pytest.raises(ValueError, match=r"^every: 0 is not in 1\.\.2147483647$"):
+        trevolin.run(1, every=0)
+
+
+FIELDS = ["values", "levels", "visited", "distance"]
+
+
+@pytest.mark.parametrize("field", FIELDS)
+def test_cell_arrays_are_read_only_views_of_the_world(field):
+    world = trevolin.World(seed=5, size=(200, 120), cell_size=2)
+    view = getattr(world, field)
+    assert view.shape == (60, 100)
+    with pytest.raises(ValueError, match="read-only"):
+        view[0, 0] = 1
+    assert numpy.shares_memory(view, getattr(world, field))
+    before = view.copy()
+    world.step(3)
+    assert numpy.array_equal(view, getattr(world, field))
+    assert not numpy.array_equal(view, before)
+
+
+def test_a_view_keeps_its_world():
+    values = trevolin.World(seed=5).values
+    assert values.sum() == 0.0
+
+
+def test_agents_are_a_read_only_copy():
+    world = trevolin.World(seed=5, agents=4)
+    agents = world.agents
+    assert agents.dtype.names == ("grid_x", "grid_y", "pixel_x", "pixel_y", "heading")
+    assert numpy.array_equal(agents["pixel_x"], agents["grid_x"] * 4 + 2)
+    with pytest.raises(ValueError, match="read-only"):
+        agents[0] = (0, 0, 0, 0, 0)
+    before = agents.copy()
+    world.step(2)
+    assert numpy.array_equal(agents, before)
+    assert not numpy.array_equal(world.agents, before)
+
+
+def test_step_lets_other_threads_run():
+    # While one thread is inside a long step call, this one reads the world's
+    # progress: it can only see a count between the first and the last if the
+    # step runs without the GIL.
+    world = trevolin.World(seed=1, cell_size=1, size=(200, 200))
+    steps = 400
+    stepping = threading.Thread(target=world.step, args=(steps,))
+    seen = set()
+    stepping.start()
+    while stepping.is_alive():
+        seen.add(world.step_count)
+    stepping.join()
+    assert world.step_count == steps
+    assert any(0 < count < steps for count in seen)

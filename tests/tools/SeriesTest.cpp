@@ -1,0 +1,218 @@
+// The measures over time: trevolin-batch --series against the per-step record of
+// the same run, and the tables a sweep makes of its runs' samples and of the
+// pairs of runs beside the baseline, against values worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Baseline.h"
+#include "BatchTestSupport.h"
+#include "SweepOptions.h"
+#include "SweepPlan.h"
+#include "SweepRecords.h"
+#include "SweepSeries.h"
+
+namespace trevolin {
+namespace {
+
+using test::Lines;
+using test::ReadFile;
+using test::RunBatch;
+using test::TRunResult;
+
+std::vector<std::string> Fields(const std::string& line) { return CsvFields(line); }
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+struct TSamplingCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  int Status;
+  std::vector<std::int32_t> Steps;  // of the samples
+};
+
+void PrintTo(const TSamplingCase& c, std::ostream* out) { *out << c.Name; }
+
+class SeriesSamplingTest : public test::TScratchTest,
+                           public ::testing::WithParamInterface<TSamplingCase> {};
+
+constexpr std::int64_t kAgents = 6;
+
+const std::vector<TSamplingCase> kSampling = {
+    {"every step", {"--steps", "10"}, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    {"K that does not divide the steps", {"--steps", "10", "--every", "4"}, 0, {4, 8, 10}},
+    {"K that divides them", {"--steps", "12", "--every", "4"}, 0, {4, 8, 12}},
+    // The seventh step overflows: the series ends with the sixth.
+    {"a run that stops early", {"--steps", "30", "--every", "4", "--diffuse", "1e60"}, 1, {4, 6}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SeriesSamplingTest, ::testing::ValuesIn(kSampling));
+
+// Each sample, worked out from the per-step record of the same run: the counts
+// added up over its interval and over the run, the shares divided out, the
+// spread subtracted.
+TEST_P(SeriesSamplingTest, SamplesEveryKStepsAndTheLastAsThePerStepRecordAddsUp) {
+  const TSamplingCase& c = GetParam();
+  const TRunResult run = RunBatch(With({"--size", "40x40", "--agents", "6", "--seed", "7",
+                                        "--dscale", "0.002", "--csv", In("steps.csv"),
+                                        "--series", In("series.csv")},
+                                       c.Args));
+  ASSERT_EQ(run.Status, c.Status) << run.Err;
+  const std::vector<std::string> steps = Lines(ReadFile(In("steps.csv")));
+  const std::vector<std::string> series = Lines(ReadFile(In("series.csv")));
+  ASSERT_EQ(series.size(), c.Steps.size() + 1);
+  EXPECT_EQ(series[0],
+            "step,visited_cells,visited_fraction,agent_steps,onto_visited,reuse_share,"
+            "run_reuse_share,random_turns,run_random_turns,field_spread");
+  std::int64_t onto = 0, runOnto = 0, turns = 0, runTurns = 0;
+  std::int32_t previous = 0;
+  std::size_t sample = 0;
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    const std::vector<std::string> step = Fields(steps[i]);
+    onto += std::stoll(step[6]);
+    turns += std::stoll(step[5]);
+    const auto at = static_cast<std::int32_t>(i);
+    if (sample >= c.Steps.size() || at != c.Steps[sample]) continue;
+    runOnto += onto;
+    runTurns += turns;
+    const std::vector<std::string> s = Fields(series[++sample]);
+    ASSERT_EQ(s.size(), 10u) << series[sample];
+    const std::int64_t moves = kAgents * (at - previous);
+    EXPECT_EQ(s[0], std::to_string(at));
+    EXPECT_EQ(s[1], step[3]) << "visited cells at " << at;
+    EXPECT_EQ(s[2], step[4]) << "visited fraction at " << at;
+    EXPECT_EQ(s[3], std::to_string(moves));
+    EXPECT_EQ(s[4], std::to_string(onto));
+    EXPECT_EQ(std::stod(s[5]), static_cast<double>(onto) / static_cast<double>(moves)) << at;
+    EXPECT_EQ(std::stod(s[6]), static_cast<double>(runOnto) / static_cast<double>(kAgents * at));
+    EXPECT_EQ(s[7], std::to_string(turns));
+    EXPECT_EQ(s[8], std::to_string(runTurns));
+    EXPECT_EQ(std::strtold(s[9].c_str(), nullptr),
+              std::strtold(step[2].c_str(), nullptr) - std::strtold(step[1].c_str(), nullptr))
+        << "field spread at " << at;
+    onto = 0;
+    turns = 0;
+    previous = at;
+  }
+  EXPECT_EQ(sample, c.Steps.size()) << "every sample after a step of the record";
+}
+
+// A run's row of runs.csv, with what the tables read from it.
+std::string RunRow(const TSweepPlan& plan, std::int64_t run, const std::string& status,
+                   double visited, double reuse) {
+  std::string row = std::to_string(run);
+  for (const std::string& p : plan.Parameters(plan.Combination(run))) row += "," + p;
+  return row + ",1,10," + status + ",0,1,5," + std::to_string(visited) + ",0,0," +
+         std::to_string(reuse);
+}
+
+// A sample of run at step with its visited fraction; the other measures fixed.
+std::string SampleRow(std::int64_t run, std::int32_t step, const char* visited) {
+  return std::to_string(run) + "," + std::to_string(step) + ",5," + visited + ",10,5,0.5,0.5,1,1,2";
+}
+
+TSweepPlan Plan(const std::vector<std::string>& args) {
+  return TSweepPlan(ParseSweepOptions(With(args, {"--out", "unused"})));
+}
+
+// Three seeds, samples every 5 of 10 steps; the second seed stopped after step 7,
+// its last sample (step 7) is no step of the plan's.
+TEST(SeriesSummaryTest, GivesEachSampledStepTheSeedsThatReachedItAndTheirStatistics) {
+  const TSweepPlan plan = Plan({"--steps", "10", "--every", "5", "--seeds", "3"});
+  TRunRecords records;
+  records[0] = {RunRow(plan, 0, "ok", 0.5, 0.5), "0,1", {SampleRow(0, 5, "0.2"), SampleRow(0, 10, "0.5")}};
+  records[1] = {RunRow(plan, 1, "Floating point overflow", 0.45, 0.5), "1,1",
+                {SampleRow(1, 5, "0.4"), SampleRow(1, 7, "0.45")}};
+  records[2] = {RunRow(plan, 2, "ok", 0.7, 0.5), "2,1", {SampleRow(2, 5, "0.9"), SampleRow(2, 10, "0.7")}};
+  const std::vector<std::string> rows = Lines(SeriesSummaryCsv(plan, EstimateSeries(plan, records)));
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<std::string> header = Fields(rows[0]);
+  EXPECT_EQ(std::vector<std::string>(header.begin() + 10, header.begin() + 17),
+            (std::vector<std::string>{"step", "seeds", "visited_fraction_mean", "visited_fraction_sd",
+                                      "visited_fraction_se", "visited_fraction_ci_low",
+                                      "visited_fraction_ci_high"}));
+  // Step 5: 0.2, 0.4, 0.9 (mean 0.5, sd sqrt(0.13)); step 10: 0.5, 0.7 (mean 0.6,
+  // sd sqrt(0.02), se 0.1, half-width 12.706204736 se).
+  const std::vector<std::vector<std::string>> expected = {
+      {"5", "3", "0.5", "0.3605551275", "0.2081665999", "-0.3956685895", "1.39566859"},
+      {"10", "2", "0.6", "0.1414213562", "0.1", "-0.6706204736", "1.870620474"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::vector<std::string> row = Fields(rows[i + 1]);
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 10, row.begin() + 17), expected[i]);
+  }
+}
+
+struct TBaselineCase {
+  const char* Name;
+  std::vector<double> Hill;    // final visited fraction, by seed
+  std::vector<double> Random;
+  int FailedRandomSeed;        // -1: none
+  std::vector<std::string> Expected;  // pairs, mean, interval, verdict
+};
+
+void PrintTo(const TBaselineCase& c, std::ostream* out) { *out << c.Name; }
+
+class BaselineTest : public ::testing::TestWithParam<TBaselineCase> {};
+
+// Differences hill - random by seed, and their statistics worked out by hand.
+const std::vector<TBaselineCase> kBaseline = {
+    {"more", {0.5, 0.6, 0.7}, {0.2, 0.2, 0.3}, -1,  // 0.3, 0.4, 0.4
+     {"3", "0.3666666667", "0.223244909", "0.5100884243", "more"}},
+    {"less", {0.1, 0.0, 0.05}, {0.2, 0.2, 0.2}, -1,  // -0.1, -0.2, -0.15
+     {"3", "-0.15", "-0.2742068856", "-0.02579311441", "less"}},
+    {"no clear difference", {0.3, 0.2, 0.35}, {0.2, 0.4, 0.3}, -1,  // 0.1, -0.2, 0.05
+     {"3", "-0.01666666667", "-0.4159359422", "0.3826026089", "no clear difference"}},
+    // The second seed's baseline failed: two pairs, 0.3 and 0.4, sd sqrt(0.005).
+    {"a failed run leaves its pair out", {0.5, 0.6, 0.7}, {0.2, 0.2, 0.3}, 1,
+     {"2", "0.35", "-0.2853102368", "0.9853102368", "no clear difference"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BaselineTest, ::testing::ValuesIn(kBaseline));
+
+TEST_P(BaselineTest, PairsTheRunsBySeedAndJudgesTheMeanDifference) {
+  const TBaselineCase& c = GetParam();
+  const TSweepPlan plan = Plan({"--mode", "hill,random", "--seeds", "3"});
+  TRunRecords records;
+  for (std::int64_t seed = 0; seed < 3; ++seed) {
+    const auto i = static_cast<std::size_t>(seed);
+    records[seed] = {RunRow(plan, seed, "ok", c.Hill[i], 0.5), "", {}};
+    records[3 + seed] = {RunRow(plan, 3 + seed, seed == c.FailedRandomSeed ? "Floating point overflow" : "ok",
+                                c.Random[i], 0.5),
+                         "", {}};
+  }
+  const std::optional<std::string> table = BaselineCsv(plan, records);
+  ASSERT_TRUE(table);
+  const std::vector<std::string> rows = Lines(*table);
+  ASSERT_EQ(rows.size(), 2u) << "one row, for hill";
+  const std::vector<std::string> header = Fields(rows[0]);
+  const std::vector<std::string> row = Fields(rows[1]);
+  ASSERT_EQ(row.size(), header.size());
+  EXPECT_EQ(std::vector<std::string>(header.begin() + 10, header.begin() + 17),
+            (std::vector<std::string>{"first_run", "baseline_first_run", "visited_fraction_pairs",
+                                      "visited_fraction_diff_mean", "visited_fraction_diff_ci_low",
+                                      "visited_fraction_diff_ci_high", "visited_fraction_verdict"}));
+  EXPECT_EQ(row[4], "hill");
+  EXPECT_EQ(row[10] + "/" + row[11], "0/3");
+  EXPECT_EQ(std::vector<std::string>(row.begin() + 12, row.begin() + 17), c.Expected);
+  // The reuse shares are equal run by run: no difference at all.
+  EXPECT_EQ(row.back(), "no clear difference");
+}
+
+TEST(BaselineTest, NeedsTheBaselineAndASteeringMode) {
+  TRunRecords none;
+  EXPECT_FALSE(BaselineCsv(Plan({"--mode", "hill,roulette"}), none));
+  EXPECT_FALSE(BaselineCsv(Plan({"--mode", "random"}), none));
+  EXPECT_FALSE(BaselineCsv(Plan({"--threshold", "90,157"}), none));
+  EXPECT_TRUE(BaselineCsv(Plan({"--mode", "random,roulette", "--threshold", "90,157"}), none));
+}
+
+}  // namespace
+}  // namespace trevolin

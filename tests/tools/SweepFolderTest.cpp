@@ -1,0 +1,265 @@
+// A sweep's folder belongs to one sweep at a time and holds whole runs: a second
+// sweep, resume or merge is turned away while one runs (real processes), a
+// stop comes at once however large the plan, a run with a file missing is run
+// again by --resume and named by merge, and plans match by their runs, not by
+// the words they were given in.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <fstream>
+#include <vector>
+
+#include "BatchTestSupport.h"
+
+namespace trevolin {
+namespace {
+
+using test::FolderFiles;
+using test::Lines;
+using test::ReadFile;
+using test::RunSweep;
+using test::TRunResult;
+
+// Far beyond what a test waits for: only a fault comes near it.
+constexpr std::chrono::seconds kDeadline{60};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+std::size_t CountRecords(const std::filesystem::path& dir) {
+  std::size_t count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "records", error)) {
+    if (entry.path().extension() == ".txt") ++count;
+  }
+  return count;
+}
+
+// 982,830 runs: hours of work, so a sweep of it is still running whenever a test looks.
+const std::vector<std::string> kLargePlan = {
+    "--size", "10x10", "--steps", "5", "--threshold", "0:180:1", "--wiggle", "0:180:1",
+    "--mode", "hill,roulette,random", "--dscale", "0.1:1:0.1"};
+
+class SweepFolderProgramTest : public test::TScratchTest {
+ protected:
+  // Starts a sweep of the large plan into dir and waits until it has completed a
+  // run, so that it holds its folder; its process id.
+  pid_t StartLargeSweep(const std::string& dir) {
+    const pid_t pid = test::StartProgram(TREVOLIN_SWEEP_PROGRAM,
+                                         With(kLargePlan, {"--jobs", "1", "--out", In(dir)}),
+                                         In(dir + "-out.txt"));
+    EXPECT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (CountRecords(In(dir)) == 0 && std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) != 0) {
+        ADD_FAILURE() << "the sweep ended by itself";
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(CountRecords(In(dir)), 0u) << "no run completed in time";
+    return pid;
+  }
+
+  // The wait status of pid once it ends; -1, with the process killed, when it
+  // has not ended by the deadline.
+  static int WaitFor(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+  }
+
+  // Runs the sweep program to its end (killed at the deadline); its exit status,
+  // its standard error in err.
+  int RunProgram(const std::vector<std::string>& args, std::string& err) {
+    std::string command = "timeout -s KILL " + std::to_string(kDeadline.count()) + " '" +
+                          TREVOLIN_SWEEP_PROGRAM + "'";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    command += " >'" + In("second-out.txt") + "' 2>'" + In("second-err.txt") + "'";
+    const int status = std::system(command.c_str());
+    err = ReadFile(In("second-err.txt"));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(SweepFolderProgramTest, WhileASweepRunsNoOtherSweepResumeOrMergeTakesItsFolder) {
+  const pid_t pid = StartLargeSweep("busy");
+  ASSERT_GT(pid, 0);
+  const std::vector<std::vector<std::string>> others = {
+      With(kLargePlan, {"--out", In("busy")}),
+      With(kLargePlan, {"--out", In("busy"), "--resume"}),
+      {"merge", "--out", In("merged"), In("busy")},
+  };
+  for (const std::vector<std::string>& args : others) {
+    SCOPED_TRACE(args[args.size() - 2] + " " + args.back());
+    std::string err;
+    EXPECT_EQ(RunProgram(args, err), 2);
+    EXPECT_EQ(err, "trevolin-sweep: '" + In("busy") + "' is in use by another sweep\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(In("merged")));
+  // The sweep went on undisturbed and stops as it would have.
+  kill(pid, SIGTERM);
+  const int status = WaitFor(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_EQ(Lines(ReadFile(In("busy/runs.csv"))).size(), 1 + CountRecords(In("busy")));
+}
+
+class SweepPromptStopTest : public SweepFolderProgramTest,
+                            public ::testing::WithParamInterface<int> {};
+
+TEST_P(SweepPromptStopTest, StopsAtOnceWhateverThePlanAndKeepsEveryCompletedRun) {
+  const pid_t pid = StartLargeSweep("large");
+  ASSERT_GT(pid, 0);
+  kill(pid, GetParam());
+  const int status = WaitFor(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "not stopped by the deadline: " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam());
+  EXPECT_EQ(Lines(ReadFile(In("large/runs.csv"))).size(), 1 + CountRecords(In("large")));
+  // The files of the whole plan wait until every run is there.
+  for (const char* name : {"summary.csv", "sheet.png", "heatmap.png"}) {
+    EXPECT_FALSE(std::filesystem::exists(In("large") + "/" + name)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SweepPromptStopTest, ::testing::Values(SIGINT, SIGTERM));
+
+// A small plan: two thresholds, two wiggles, two seeds, with per-step CSVs.
+const std::vector<std::string> kPlan = {"--size", "60x60", "--agents", "5", "--steps", "30",
+                                        "--threshold", "90,157", "--wiggle", "0:20:20",
+                                        "--seeds", "2", "--per-step"};
+
+class SweepFolderTest : public test::TScratchTest {};
+
+TEST_F(SweepFolderTest, AResumeRunsAgainEveryRunWithAFileMissing) {
+  ASSERT_EQ(RunSweep(With(kPlan, {"--out", In("sweep")})).Status, 0);
+  const auto whole = FolderFiles(In("sweep"), {"timings.csv"});
+  std::filesystem::remove(In("sweep/pictures/run-000003.png"));
+  std::filesystem::remove(In("sweep/runs/run-000005.csv"));
+  const TRunResult resumed = RunSweep(With(kPlan, {"--out", In("sweep"), "--resume"}));
+  ASSERT_EQ(resumed.Status, 0) << resumed.Err;
+  EXPECT_EQ(resumed.Out.rfind("runs: 2\n", 0), 0u) << resumed.Out;
+  EXPECT_TRUE(FolderFiles(In("sweep"), {"timings.csv"}) == whole);
+}
+
+// Takes the rows of run out of the CSV file at path.
+void RemoveRowsOf(const std::string& path, std::int64_t run) {
+  const std::string prefix = std::to_string(run) + ",";
+  std::string kept;
+  for (const std::string& line : Lines(ReadFile(path))) {
+    if (line.rfind(prefix, 0) != 0) kept += line + "\n";
+  }
+  std::ofstream(path, std::ios::binary) << kept;
+}
+
+TEST_F(SweepFolderTest, AResumeRunsAgainARunWhoseSeriesRowsAreMissing) {
+  const std::vector<std::string> plan = With(kPlan, {"--every", "7"});
+  ASSERT_EQ(RunSweep(With(plan, {"--out", In("sweep")})).Status, 0);
+  const auto whole = FolderFiles(In("sweep"), {"timings.csv"});
+  RemoveRowsOf(In("sweep/series.csv"), 3);
+  const TRunResult resumed = RunSweep(With(plan, {"--out", In("sweep"), "--resume"}));
+  ASSERT_EQ(resumed.Status, 0) << resumed.Err;
+  EXPECT_EQ(resumed.Out.rfind("runs: 1\n", 0), 0u) << resumed.Out;
+  EXPECT_TRUE(FolderFiles(In("sweep"), {"timings.csv"}) == whole);
+}
+
+TEST_F(SweepFolderTest, AMergeNamesTheSeriesRowsAShardLacks) {
+  const std::vector<std::string> plan = With(kPlan, {"--every", "7"});
+  for (const char* shard : {"0", "1"}) {
+    ASSERT_EQ(RunSweep(With(plan, {"--shard", std::string(shard) + "/2", "--out", In(std::string("s") + shard)}))
+                  .Status,
+              0);
+  }
+  RemoveRowsOf(In("s1/series.csv"), 5);
+  const TRunResult merged = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
+  EXPECT_EQ(merged.Status, 1);
+  EXPECT_EQ(merged.Err, "trevolin-sweep: rows of run 5 in '" + In("s1") + "/series.csv' are missing\n");
+  EXPECT_FALSE(std::filesystem::exists(In("merged")));
+}
+
+struct TMergeFaultCase {
+  const char* Name;
+  std::vector<std::string> Shards;   // @ is the scratch folder
+  std::vector<std::string> Removed;  // files taken from the shards first
+  const char* Err;
+};
+
+void PrintTo(const TMergeFaultCase& c, std::ostream* out) { *out << c.Name; }
+
+class SweepMergeFaultTest : public test::TScratchTest,
+                            public ::testing::WithParamInterface<TMergeFaultCase> {};
+
+// The runs 0..7 in three shards: 0, 3, 6 in s0; 1, 4, 7 in s1; 2, 5 in s2.
+TEST_P(SweepMergeFaultTest, NamesTheFaultExitsWith1AndWritesNothing) {
+  for (const char* shard : {"0", "1", "2"}) {
+    ASSERT_EQ(RunSweep(With(kPlan, {"--shard", std::string(shard) + "/3", "--out", In(std::string("s") + shard)}))
+                  .Status,
+              0);
+  }
+  for (const std::string& file : Resolved(GetParam().Removed)) ASSERT_TRUE(std::filesystem::remove(file)) << file;
+  const TRunResult merged = RunSweep(With({"merge", "--out", In("merged")}, Resolved(GetParam().Shards)));
+  EXPECT_EQ(merged.Status, 1);
+  EXPECT_EQ(merged.Out, "");
+  EXPECT_EQ(merged.Err, Resolved(GetParam().Err));
+  EXPECT_FALSE(std::filesystem::exists(In("merged")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SweepMergeFaultTest,
+    ::testing::ValuesIn(std::vector<TMergeFaultCase>{
+        {"AShardLeftOut", {"@s0", "@s1"}, {}, "trevolin-sweep: 2 runs missing: 2 5\n"},
+        {"AShardTwice",
+         {"@s0", "@s1", "@s2", "@s0"},
+         {},
+         "trevolin-sweep: run 0 is in both '@s0' and '@s0'\n"
+         "trevolin-sweep: run 3 is in both '@s0' and '@s0'\n"
+         "trevolin-sweep: run 6 is in both '@s0' and '@s0'\n"},
+        {"APictureMissing",
+         {"@s0", "@s1", "@s2"},
+         {"@s1/pictures/run-000004.png"},
+         "trevolin-sweep: '@s1/pictures/run-000004.png' is missing\n"},
+        {"APerStepCsvMissing",
+         {"@s0", "@s1", "@s2"},
+         {"@s2/runs/run-000005.csv", "@s0/runs/run-000000.csv"},
+         "trevolin-sweep: '@s0/runs/run-000000.csv' is missing\n"
+         "trevolin-sweep: '@s2/runs/run-000005.csv' is missing\n"},
+    }),
+    [](const ::testing::TestParamInfo<TMergeFaultCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(SweepFolderTest, ShardsAndResumesMatchByTheirRunsNotByTheWordsOfThePlan) {
+  ASSERT_EQ(RunSweep(With(kPlan, {"--out", In("whole")})).Status, 0);
+  ASSERT_EQ(RunSweep(With(kPlan, {"--shard", "0/2", "--out", In("s0")})).Status, 0);
+  // The same runs in other words: a list for the range, the defaults given.
+  const std::vector<std::string> otherWords = {
+      "--steps=30", "--wiggle", "0,20", "--threshold", "90:157:67", "--agents", "5", "--size", "60x60",
+      "--seeds", "2", "--seed", "1", "--mode", "hill", "--dscale", "1e-1", "--per-step"};
+  ASSERT_EQ(RunSweep(With(otherWords, {"--shard", "1/2", "--out", In("s1")})).Status, 0);
+  const TRunResult resumed = RunSweep(With(otherWords, {"--out", In("whole"), "--resume"}));
+  EXPECT_EQ(resumed.Status, 0) << resumed.Err;
+  const TRunResult merged = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
+  ASSERT_EQ(merged.Status, 0) << merged.Err;
+  EXPECT_TRUE(FolderFiles(In("merged"), {"timings.csv"}) == FolderFiles(In("whole"), {"timings.csv"}));
+}
+
+}  // namespace
+}  // namespace trevolin
