@@ -55,6 +55,24 @@ void TDepositTables::MeasureOffsets(std::int32_t cols, std::int32_t rows, std::i
   LargestDistance = OffsetDistances.empty()
                         ? 0
                         : *std::max_element(OffsetDistances.begin(), OffsetDistances.end());
+  ShareMirroredRows();
+}
+
+void TDepositTables::ShareMirroredRows() {
+  GrowthRowOf.assign(static_cast<std::size_t>(Rows), 0);
+  OffsetRowOfGrowth.clear();
+  for (std::int32_t dy = 0; dy < Rows; ++dy) {
+    const std::int32_t mirror = Rows - dy;
+    const auto row = OffsetDistances.begin() + OffsetRowStart(dy);
+    const bool shared = mirror < dy && std::equal(row, row + Cols, OffsetDistances.begin() +
+                                                                        OffsetRowStart(mirror));
+    if (shared) {
+      GrowthRowOf[static_cast<std::size_t>(dy)] = GrowthRowOf[static_cast<std::size_t>(mirror)];
+      continue;
+    }
+    GrowthRowOf[static_cast<std::size_t>(dy)] = static_cast<std::int32_t>(OffsetRowOfGrowth.size());
+    OffsetRowOfGrowth.push_back(dy);
+  }
 }
 
 void TDepositTables::ScaleGrowth(double scaling) {
@@ -65,12 +83,17 @@ void TDepositTables::ScaleGrowth(double scaling) {
   for (std::size_t distance = 0; distance < byDistance.size(); ++distance) {
     byDistance[distance] = SplitGrowth(Growth(static_cast<std::int32_t>(distance), scaling));
   }
-  OffsetGrowthHi.resize(OffsetDistances.size());
-  OffsetGrowthLo.resize(OffsetDistances.size());
-  for (std::size_t i = 0; i < OffsetDistances.size(); ++i) {
-    const TGrowthParts& parts = byDistance[static_cast<std::size_t>(OffsetDistances[i])];
-    OffsetGrowthHi[i] = parts.Hi;
-    OffsetGrowthLo[i] = parts.Lo;
+  const std::size_t size = OffsetRowOfGrowth.size() * static_cast<std::size_t>(Cols);
+  OffsetGrowthHi.assign(size + kLanePadding, 0.0);
+  OffsetGrowthLo.assign(size + kLanePadding, 0.0);
+  std::size_t i = 0;
+  for (const std::int32_t dy : OffsetRowOfGrowth) {
+    const std::int32_t* distances = OffsetDistances.data() + OffsetRowStart(dy);
+    for (std::int32_t x = 0; x < Cols; ++x, ++i) {
+      const TGrowthParts& parts = byDistance[static_cast<std::size_t>(distances[x])];
+      OffsetGrowthHi[i] = parts.Hi;
+      OffsetGrowthLo[i] = parts.Lo;
+    }
   }
   Scaled = true;
   ScaledFor = scaling;
@@ -81,9 +104,14 @@ std::ptrdiff_t TDepositTables::OffsetRowStart(std::int32_t dy) const {
   return static_cast<std::ptrdiff_t>(wrapped) * Cols;
 }
 
+std::ptrdiff_t TDepositTables::GrowthRowStart(std::int32_t dy) const {
+  const std::int32_t wrapped = dy < 0 ? dy + Rows : dy;
+  return static_cast<std::ptrdiff_t>(GrowthRowOf[static_cast<std::size_t>(wrapped)]) * Cols;
+}
+
 void TDepositTables::AddAgentToRow(const TAgent& agent, std::int32_t y, double* values,
                                    bool lanes) const {
-  const std::ptrdiff_t start = OffsetRowStart(y - agent.GridY);
+  const std::ptrdiff_t start = GrowthRowStart(y - agent.GridY);
   const double* hi = OffsetGrowthHi.data() + start;
   const double* lo = OffsetGrowthLo.data() + start;
   const std::int32_t left = Cols - agent.GridX;
@@ -97,7 +125,7 @@ void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agen
                                std::int32_t firstRow, std::int32_t endRow,
                                std::vector<double>& rowValues, bool lanes) const {
   if (agents.empty()) return;
-  rowValues.resize(static_cast<std::size_t>(Cols));
+  rowValues.resize(static_cast<std::size_t>(Cols) + kLanePadding);
   const TAgent& last = agents.back();
   for (std::int32_t y = firstRow; y < endRow; ++y) {
     // One row's values stay in the cache while every agent adds to them.

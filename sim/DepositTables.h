@@ -52,8 +52,14 @@ class TDepositTables {
 
  private:
   // Where the cells dy rows below an agent (-Rows < dy < Rows, wrapped) begin in
-  // the offset tables, which hold them by column offset 0..Cols-1.
+  // the offset distances, which hold them by column offset 0..Cols-1.
   std::ptrdiff_t OffsetRowStart(std::int32_t dy) const;
+  // Where their growth begins in the growth tables, laid out alike.
+  std::ptrdiff_t GrowthRowStart(std::int32_t dy) const;
+  // Gives every offset row its row of the growth tables: one for each distinct
+  // row of distances, so that the rows dy and Rows - dy, mirror images that
+  // measure alike, share theirs and the tables take half the cache.
+  void ShareMirroredRows();
   // Adds agent's growth to the values of row y.
   void AddAgentToRow(const TAgent& agent, std::int32_t y, double* values, bool lanes) const;
 
@@ -62,8 +68,10 @@ class TDepositTables {
   std::int32_t CellSize = 0;
   std::vector<std::int32_t> OffsetDistances;  // Rows x Cols by offset, row by row
   std::int32_t LargestDistance = 0;
-  // The parts of the growth at every offset, laid out like OffsetDistances: the
-  // lanes load them straight, where looking them up by distance would gather.
+  std::vector<std::int32_t> GrowthRowOf;     // of each offset row
+  std::vector<std::int32_t> OffsetRowOfGrowth;  // an offset row of each growth row
+  // The parts of the growth by growth row and column offset, padded for the
+  // lanes: they load them straight, where looking them up by distance would gather.
   std::vector<double> OffsetGrowthHi;
   std::vector<double> OffsetGrowthLo;
   bool Scaled = false;    // whether they hold the growth of ScaledFor

@@ -6,6 +6,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <bit>
@@ -56,6 +57,7 @@ namespace trevolin::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 using TDoubles = hn::ScalableTag<double>;
+static_assert(HWY_MAX_BYTES <= kLanePadding * sizeof(double));
 using TVec = hn::Vec<TDoubles>;
 using TMask = hn::Mask<TDoubles>;
 
@@ -94,16 +96,16 @@ HWY_INLINE TMask StoredAs(TDoubles d, TVec result, TVec err) {
   return hn::And(hn::Ge(magnitude, hn::Set(d, 0x1p-900)), hn::Le(err, bound));
 }
 
-// Every lane the mask rejects, and while auditing every lane, recomputed by
-// x87(i) for the lane's index i; the mask is not all true unless auditing.
+// Every lane of the first count the mask rejects, and while auditing every one
+// of them, recomputed by x87(i) for the lane's index i; the mask is not all true
+// unless auditing or count is short of a vector.
 template <class TX87>
 HWY_INLINE void SettleLanes(TDoubles d, TMask accepted, double* results, std::int32_t first,
-                            bool audit, TX87 x87) {
-  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
-  if (audit) lanes::Lanes.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+                            std::int32_t count, bool audit, TX87 x87) {
+  if (audit) lanes::Lanes.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
   std::uint8_t bits[(HWY_LANES(double) + 7) / 8] = {};
   hn::StoreMaskBits(d, accepted, bits);
-  for (std::int32_t lane = 0; lane < n; ++lane) {
+  for (std::int32_t lane = 0; lane < count; ++lane) {
     const bool ok = ((bits[lane / 8] >> (lane % 8)) & 1) != 0;
     if (ok && !audit) continue;
     lanes::TakeX87(results[lane], x87(first + lane), ok);
@@ -116,14 +118,15 @@ HWY_INLINE void SettleLanes(TDoubles d, TMask accepted, double* results, std::in
 // where sums are exact), and TwoSum again gives r + r' = s + t exactly. So
 // |(v + g) - r| <= |r'| + 2^-53 |t|, and StoredAs decides. Nothing overflows
 // unnoticed: an overflow leaves an infinity or a NaN, which StoredAs rejects.
+// The last vector of a row is short: it reads the arrays' padding, and only
+// its first lanes are settled and stored.
 void AddGrowthLanes(double* HWY_RESTRICT values, const double* HWY_RESTRICT growthHi,
                     const double* HWY_RESTRICT growthLo, std::int32_t count) {
   const TDoubles d;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
   const bool audit = lanes::AuditOn();
   auto x87 = [&](std::int32_t i) { return AddGrowthPlain(values[i], growthHi[i], growthLo[i]); };
-  std::int32_t i = 0;
-  for (; i + n <= count; i += n) {
+  for (std::int32_t i = 0; i < count; i += n) {
     const TVec v = hn::LoadU(d, values + i);
     const TVec hi = hn::LoadU(d, growthHi + i);
     const TVec lo = hn::LoadU(d, growthLo + i);
@@ -133,19 +136,19 @@ void AddGrowthLanes(double* HWY_RESTRICT values, const double* HWY_RESTRICT grow
     TwoSum(s, t, r, rest);
     const TVec err = hn::MulAdd(hn::Abs(t), hn::Set(d, 0x1p-53), hn::Abs(rest));
     const TMask accepted = StoredAs(d, r, err);
-    if (!audit && hn::AllTrue(d, accepted)) {
+    const std::int32_t settled = std::min(n, count - i);
+    if (!audit && settled == n && hn::AllTrue(d, accepted)) {
       hn::StoreU(r, d, values + i);
       continue;
     }
     // The x87 lanes read the values before this store.
     alignas(64) double results[HWY_LANES(double)];
     hn::Store(r, d, results);
-    SettleLanes(d, accepted, results, i, audit, x87);
-    hn::StoreU(hn::Load(d, results), d, values + i);
+    SettleLanes(d, accepted, results, i, settled, audit, x87);
+    hn::BlendedStore(hn::Load(d, results), hn::FirstN(d, static_cast<std::size_t>(settled)), d,
+                      values + i);
   }
-  for (; i < count; ++i) values[i] = x87(i);
 }
-
 
 // (p, e) with p = a b rounded and p + e = a b exactly, as long as a b and e
 // neither overflow nor fall below the normal doubles.

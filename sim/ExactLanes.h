@@ -5,6 +5,7 @@
 // machines and falls back to plain code elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Arithmetic.h"
@@ -18,9 +19,14 @@ inline double AddGrowthPlain(double value, double hi, double lo) {
   return static_cast<double>((Extended{hi} + lo) + value);
 }
 
+// How many doubles past their last entry the arrays a kernel reads must hold
+// (any finite numbers): a kernel reads the last vector of a row whole. 256 bytes,
+// the widest vector of any instruction set the kernels are compiled for.
+inline constexpr std::size_t kLanePadding = 256 / sizeof(double);
+
 // For i in 0..count-1: values[i] := AddGrowthPlain(values[i], growthHi[i], growthLo[i]),
 // every growth's Hi + Lo being its extended growth exactly (SplitGrowth) and at
-// most 2^528.
+// most 2^528. All three arrays are padded by kLanePadding.
 void AddGrowthLanes(double* values, const double* growthHi, const double* growthLo,
                     std::int32_t count);
 
