@@ -1,6 +1,6 @@
 // Whole steps: with the fast deposit on one and on two cores and with the direct
-// deposit; at the defaults the step of a batch run that writes no picture, which
-// leaves the painting out; and at the defaults the repaint the window does after
+// deposit; the step of a batch run that writes no picture, which leaves the
+// painting out, on the lanes and plainly; and at the defaults the repaint the window does after
 // a step, with the step and alone.
 #include <benchmark/benchmark.h>
 
@@ -32,12 +32,18 @@ void BM_StepUnpainted(benchmark::State& state) {
   bench.Time(state, [](TWorld& world) { world.SimStep(); });
   CountSteps(state);
 }
-BENCHMARK(BM_StepUnpainted)
-    ->ArgNames({"cell", "agents", "cores"})
-    ->Args({4, 10, 1})
-    ->Args({4, 10, 2})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(BM_StepUnpainted)->Apply(SizesOnCores);
+
+// The unpainted step with every addition on the x87 unit: the plain evaluation
+// the lanes are measured against in one program.
+void BM_StepUnpaintedPlain(benchmark::State& state) {
+  TBenchWorld bench(Argument(state, 0), Argument(state, 1), 1);
+  bench.World.Painting = false;
+  bench.World.Lanes = false;
+  bench.Time(state, [](TWorld& world) { world.SimStep(); });
+  CountSteps(state);
+}
+BENCHMARK(BM_StepUnpaintedPlain)->Apply(Sizes);
 
 void BM_StepDirectDeposit(benchmark::State& state) {
   TBenchWorld bench(Argument(state, 0), Argument(state, 1), 1);

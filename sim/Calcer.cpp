@@ -1,8 +1,12 @@
 #include "Calcer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
+#include "Errors.h"
+#include "ExactLanes.h"
 #include "RowBands.h"
 
 namespace trevolin {
@@ -126,6 +130,125 @@ void Diffuse(std::int32_t cols, std::int32_t rows, TLimbo& buffer, double streng
       },
       [&](std::int32_t first, std::int32_t end) {
         for (std::int32_t y = first; y < end; ++y) AddIncrementsOfRow(y, cols, buffer, strength, grid);
+      });
+}
+
+namespace {
+
+// The values of a row as they stand, from column -1 to cols, wrapped: the
+// neighbours of every cell of the row, padded for the lanes.
+void CopyRow(const TCellList& grid, std::int32_t y, std::vector<double>& row) {
+  const std::int32_t cols = grid.Cols();
+  row.resize(static_cast<std::size_t>(cols) + 2 + kLanePadding);
+  const TCell* cells = grid.Row(y);
+  for (std::int32_t x = 0; x < cols; ++x) row[static_cast<std::size_t>(x) + 1] = cells[x].Value;
+  row[0] = row[static_cast<std::size_t>(cols)];
+  row[static_cast<std::size_t>(cols) + 1] = row[1];
+}
+
+// The new value of a cell on the x87 unit, as AddIncrementsOfRow stores it from
+// SumNeighbours's sum; around is the old rows above, of and below the cell, from
+// column -1, and x the cell's column.
+double DiffusedValue(const double* const (&around)[3], std::int32_t x, double strength) {
+  const Extended sum = NeighbourSum(
+      [&](std::int32_t dx, std::int32_t dy) { return around[dy + 1][x + 1 + dx]; });
+  const Extended increment = sum / 8.0L * strength;
+  return StoreDouble(increment + around[1][x + 1]);
+}
+
+// The first cols cells of row y given values[0..cols).
+void WriteRow(TCellList& grid, std::int32_t y, const double* values, std::int32_t cols) {
+  TCell* cells = grid.Row(y);
+  for (std::int32_t x = 0; x < cols; ++x) cells[x].Value = values[x];
+}
+
+}  // namespace
+
+TDiffusionBoundaries::TDiffusionBoundaries(const TCellList& grid, std::int32_t threads) {
+  const std::int32_t rows = grid.Rows();
+  const std::int32_t bands = BandCount(rows, threads);
+  for (std::int32_t band = 0; band < bands; ++band) {
+    const std::int32_t start = BandStart(rows, band, bands);
+    for (const std::int32_t y : {(start - 1 + rows) % rows, start}) {
+      if (std::none_of(Rows.begin(), Rows.end(), [y](const auto& row) { return row.first == y; })) {
+        Rows.emplace_back(y, std::vector<double>());
+        CopyRow(grid, y, Rows.back().second);
+      }
+    }
+  }
+}
+
+const std::vector<double>& TDiffusionBoundaries::Row(std::int32_t y) const {
+  return std::find_if(Rows.begin(), Rows.end(), [y](const auto& row) { return row.first == y; })
+      ->second;
+}
+
+TLaneDiffusionPass::TLaneDiffusionPass(const TCellList& grid,
+                                       const TDiffusionBoundaries& boundaries, double strength,
+                                       std::int32_t first, std::int32_t end)
+    : Grid(grid), Boundaries(boundaries), Strength(strength), Y(first), End(end) {
+  const std::int32_t rows = Grid.Rows();
+  Above = Boundaries.Row((first - 1 + rows) % rows);
+  CopyRow(Grid, first, Centre);
+  const std::size_t padded = static_cast<std::size_t>(Grid.Cols()) + kLanePadding;
+  Out.resize(padded);
+  Accepted.resize(padded);
+}
+
+void TLaneDiffusionPass::NextRow(double* values, std::int32_t& x) {
+  if (Y + 1 == End) {
+    Below = Boundaries.Row(End % Grid.Rows());
+  } else {
+    CopyRow(Grid, Y + 1, Below);
+  }
+  const std::int32_t cols = Grid.Cols();
+  const double* const around[3] = {Above.data(), Centre.data(), Below.data()};
+  DiffuseLanes(around[0] + 1, around[1] + 1, around[2] + 1, cols, Strength, Out.data(),
+               Accepted.data());
+  const bool audit = LaneAuditOn();
+  TLaneCounts counts;
+  for (x = 0; x < cols; ++x) {
+    const auto i = static_cast<std::size_t>(x);
+    if (Accepted[i] == 0) {
+      ++counts.Fallbacks;
+      values[x] = DiffusedValue(around, x, Strength);
+      continue;
+    }
+    if (audit) {
+      ++counts.Audited;
+      const double x87 = DiffusedValue(around, x, Strength);
+      counts.Mismatches +=
+          std::bit_cast<std::uint64_t>(x87) == std::bit_cast<std::uint64_t>(Out[i]) ? 0 : 1;
+    }
+    values[x] = Out[i];
+  }
+  if (audit) counts.Lanes = static_cast<std::uint64_t>(cols);
+  CountLanes(counts);
+  std::swap(Above, Centre);
+  std::swap(Centre, Below);
+  ++Y;
+}
+
+void DiffuseOnLanes(double strength, TCellList& grid, std::int32_t threads) {
+  const TDiffusionBoundaries boundaries(grid, threads);
+  ForEachBandInRowOrder(
+      grid.Rows(), threads,
+      [&](std::int32_t first, std::int32_t end) {
+        return IncrementsMightOverflow(first, end, strength, grid);
+      },
+      [&](std::int32_t first, std::int32_t end) {
+        TLaneDiffusionPass pass(grid, boundaries, strength, first, end);
+        std::vector<double> values(static_cast<std::size_t>(grid.Cols()));
+        for (std::int32_t y = first; y < end; ++y) {
+          std::int32_t x = 0;
+          try {
+            pass.NextRow(values.data(), x);
+          } catch (const ESimError&) {
+            WriteRow(grid, y, values.data(), x);
+            throw;
+          }
+          WriteRow(grid, y, values.data(), grid.Cols());
+        }
       });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Arithmetic.h"
@@ -78,5 +79,45 @@ void SumNeighbours(std::int32_t x, std::int32_t y, std::int32_t cols, std::int32
 // number.
 void Diffuse(std::int32_t cols, std::int32_t rows, TLimbo& buffer, double strength,
              TCellList& grid, std::int32_t threads = 1);
+
+// Diffuse with its arithmetic on the exact SIMD lanes: every value and any failure
+// as Diffuse gives them, bit for bit, for any number of threads. It needs no
+// buffer: each row reads its neighbours' values as they stood from copies of
+// three rows, the cells on the x87 unit as well as the lanes.
+void DiffuseOnLanes(double strength, TCellList& grid, std::int32_t threads = 1);
+
+// The rows a pass of DiffuseOnLanes reads beyond its own, copied as they stood
+// before any pass changed them: those around the bands of threads threads.
+class TDiffusionBoundaries {
+ public:
+  TDiffusionBoundaries(const TCellList& grid, std::int32_t threads);
+  // Row y's copy, from column -1 to Cols, wrapped and padded for the lanes.
+  const std::vector<double>& Row(std::int32_t y) const;
+
+ private:
+  std::vector<std::pair<std::int32_t, std::vector<double>>> Rows;
+};
+
+// One pass of DiffuseOnLanes over rows first..end-1, a row at a time in row
+// order: it reads a rolling window of three old rows, so each row may be changed
+// as soon as its new values are had.
+class TLaneDiffusionPass {
+ public:
+  TLaneDiffusionPass(const TCellList& grid, const TDiffusionBoundaries& boundaries,
+                     double strength, std::int32_t first, std::int32_t end);
+  // The next row's new values into values[0..Cols), in column order; should a
+  // cell fail, x ends as its column with the values before it set. Reads the
+  // next row from the grid, which must not have changed yet.
+  void NextRow(double* values, std::int32_t& x);
+
+ private:
+  const TCellList& Grid;
+  const TDiffusionBoundaries& Boundaries;
+  double Strength;
+  std::int32_t Y;
+  std::int32_t End;
+  std::vector<double> Above, Centre, Below, Out;
+  std::vector<std::uint8_t> Accepted;
+};
 
 }  // namespace trevolin

@@ -10,10 +10,11 @@ namespace trevolin {
 namespace {
 
 // AddGrowthLanes on the x87 unit alone.
-void AddGrowthPlainly(double* values, const double* growthHi, const double* growthLo,
-                      std::int32_t count) {
-  for (std::int32_t i = 0; i < count; ++i) {
-    values[i] = AddGrowthPlain(values[i], growthHi[i], growthLo[i]);
+void AddGrowthPlainly(double* values, const TGrowthRun* runs, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const TGrowthRun& run = runs[i];
+    double* cells = values + run.First;
+    for (std::int32_t x = 0; x < run.Count; ++x) cells[x] = AddGrowthPlain(cells[x], run.Hi[x], run.Lo[x]);
   }
 }
 
@@ -109,36 +110,46 @@ std::ptrdiff_t TDepositTables::GrowthRowStart(std::int32_t dy) const {
   return static_cast<std::ptrdiff_t>(GrowthRowOf[static_cast<std::size_t>(wrapped)]) * Cols;
 }
 
-void TDepositTables::AddAgentToRow(const TAgent& agent, std::int32_t y, double* values,
-                                   bool lanes) const {
+void TDepositTables::AddAgentRuns(const TAgent& agent, std::int32_t y,
+                                  std::vector<TGrowthRun>& runs) const {
   const std::ptrdiff_t start = GrowthRowStart(y - agent.GridY);
   const double* hi = OffsetGrowthHi.data() + start;
   const double* lo = OffsetGrowthLo.data() + start;
   const std::int32_t left = Cols - agent.GridX;
   // The columns left of the agent lie Cols - GridX and more to its right, round the torus.
-  const auto add = lanes ? AddGrowthLanes : AddGrowthPlainly;
-  add(values, hi + left, lo + left, agent.GridX);
-  add(values + agent.GridX, hi, lo, left);
+  runs.push_back({hi + left, lo + left, 0, agent.GridX});
+  runs.push_back({hi, lo, agent.GridX, left});
 }
 
 void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agents,
                                std::int32_t firstRow, std::int32_t endRow,
-                               std::vector<double>& rowValues, bool lanes) const {
+                               TDepositScratch& scratch, bool lanes,
+                               const TRowDone& rowDone) const {
   if (agents.empty()) return;
-  rowValues.resize(static_cast<std::size_t>(Cols) + kLanePadding);
-  const TAgent& last = agents.back();
+  scratch.Values.resize(static_cast<std::size_t>(Cols) + kLanePadding);
   for (std::int32_t y = firstRow; y < endRow; ++y) {
-    // One row's values stay in the cache while every agent adds to them.
-    TCell* row = cells.Row(y);
-    for (std::int32_t x = 0; x < Cols; ++x) rowValues[static_cast<std::size_t>(x)] = row[x].Value;
-    for (const TAgent& agent : agents) AddAgentToRow(agent, y, rowValues.data(), lanes);
-    const std::int32_t* lastDistances = OffsetDistances.data() + OffsetRowStart(y - last.GridY);
-    for (std::int32_t x = 0; x < Cols; ++x) {
-      const std::int32_t dx = x - last.GridX;
-      row[x].Value = rowValues[static_cast<std::size_t>(x)];
-      row[x].Distance = lastDistances[dx < 0 ? dx + Cols : dx];
-    }
+    const TCell* row = cells.Row(y);
+    for (std::int32_t x = 0; x < Cols; ++x) scratch.Values[static_cast<std::size_t>(x)] = row[x].Value;
+    AddGrowthToRow(cells.Row(y), y, agents, scratch, lanes, rowDone);
   }
+}
+
+void TDepositTables::AddGrowthToRow(TCell* row, std::int32_t y, const std::vector<TAgent>& agents,
+                                    TDepositScratch& scratch, bool lanes,
+                                    const TRowDone& rowDone) const {
+  // One row's values stay in the cache while every agent adds to them.
+  scratch.Runs.clear();
+  for (const TAgent& agent : agents) AddAgentRuns(agent, y, scratch.Runs);
+  const auto add = lanes ? AddGrowthLanes : AddGrowthPlainly;
+  add(scratch.Values.data(), scratch.Runs.data(), scratch.Runs.size());
+  const TAgent& last = agents.back();
+  const std::int32_t* lastDistances = OffsetDistances.data() + OffsetRowStart(y - last.GridY);
+  for (std::int32_t x = 0; x < Cols; ++x) {
+    const std::int32_t dx = x - last.GridX;
+    row[x].Value = scratch.Values[static_cast<std::size_t>(x)];
+    row[x].Distance = lastDistances[dx < 0 ? dx + Cols : dx];
+  }
+  rowDone(std::span(scratch.Values).first(static_cast<std::size_t>(Cols)));
 }
 
 }  // namespace trevolin

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "Arithmetic.h"
 #include "Calcer.h"
+#include "ExactLanes.h"
 #include "agenten.h"
 
 namespace trevolin {
@@ -28,6 +30,12 @@ struct TGrowthParts {
 // The two parts of growth.
 TGrowthParts SplitGrowth(Extended growth);
 
+// Scratch of TDepositTables::AddGrowth: a row's values and its growth runs.
+struct TDepositScratch {
+  std::vector<double> Values;
+  std::vector<TGrowthRun> Runs;
+};
+
 class TDepositTables {
  public:
   // The rounded distance from an agent on cell (0, 0) to cell (x, y), as Deposit
@@ -45,10 +53,18 @@ class TDepositTables {
   // Adds to every cell of rows firstRow..endRow-1 the growth of each agent, agent
   // after agent in list order and each sum stored as double, exactly as a pass per
   // agent over the grid would; each cell's Distance ends as its distance to the
-  // last agent. rowValues is scratch. The sums run on the exact SIMD lanes, or with
+  // last agent. The sums run on the exact SIMD lanes, or with
   // lanes false on the x87 unit alone.
+  // rowDone(values) is called with each row's new values, in row order, while they
+  // are in the cache.
+  using TRowDone = std::function<void(std::span<const double> values)>;
   void AddGrowth(TCellList& cells, const std::vector<TAgent>& agents, std::int32_t firstRow,
-                 std::int32_t endRow, std::vector<double>& rowValues, bool lanes) const;
+                 std::int32_t endRow, TDepositScratch& scratch, bool lanes,
+                 const TRowDone& rowDone) const;
+  // AddGrowth for the single row y of cells row, whose values scratch holds
+  // already, agents not empty.
+  void AddGrowthToRow(TCell* row, std::int32_t y, const std::vector<TAgent>& agents,
+                      TDepositScratch& scratch, bool lanes, const TRowDone& rowDone) const;
 
  private:
   // Where the cells dy rows below an agent (-Rows < dy < Rows, wrapped) begin in
@@ -60,8 +76,8 @@ class TDepositTables {
   // row of distances, so that the rows dy and Rows - dy, mirror images that
   // measure alike, share theirs and the tables take half the cache.
   void ShareMirroredRows();
-  // Adds agent's growth to the values of row y.
-  void AddAgentToRow(const TAgent& agent, std::int32_t y, double* values, bool lanes) const;
+  // The runs of agent's growth over row y, added to runs.
+  void AddAgentRuns(const TAgent& agent, std::int32_t y, std::vector<TGrowthRun>& runs) const;
 
   std::int32_t Cols = 0;
   std::int32_t Rows = 0;

@@ -112,41 +112,100 @@ HWY_INLINE void SettleLanes(TDoubles d, TMask accepted, double* results, std::in
   }
 }
 
+// Stores the first count lanes of r at values + first, those the mask rejects
+// (and while auditing all of them) settled by x87 first, which reads the values
+// before this store.
+template <class TX87>
+HWY_INLINE void SettleAndStore(TDoubles d, TVec r, TMask accepted, double* values,
+                               std::int32_t first, std::int32_t count, bool audit, TX87 x87) {
+  alignas(64) double results[HWY_LANES(double)];
+  hn::Store(r, d, results);
+  SettleLanes(d, accepted, results, first, count, audit, x87);
+  hn::BlendedStore(hn::Load(d, results), hn::FirstN(d, static_cast<std::size_t>(count)), d,
+                   values + first);
+}
+
 // The lanes of AddGrowthLanes. With g = Hi + Lo the growth, the x87 unit stores
 // v + g rounded to 64 bits and then to 53. Here TwoSum gives s + e = v + Hi
-// exactly; t = e + Lo is off by at most 2^-53 |t| (nothing when t is subnormal,
-// where sums are exact), and TwoSum again gives r + r' = s + t exactly. So
-// |(v + g) - r| <= |r'| + 2^-53 |t|, and StoredAs decides. Nothing overflows
-// unnoticed: an overflow leaves an infinity or a NaN, which StoredAs rejects.
-// The last vector of a row is short: it reads the arrays' padding, and only
-// its first lanes are settled and stored.
-void AddGrowthLanes(double* HWY_RESTRICT values, const double* HWY_RESTRICT growthHi,
-                    const double* HWY_RESTRICT growthLo, std::int32_t count) {
+// exactly, and t = e + Lo is off by at most 2^-53 |t| (nothing when t is
+// subnormal, where sums are exact). So |(v + g) - s| <= |t| (1 + 2^-53), and
+// mostly StoredAs proves s from that. Where it does not for every lane, TwoSum
+// again gives r + r' = s + t exactly; so |(v + g) - r| <= |r'| + 2^-53 |t|, and
+// StoredAs decides. Nothing overflows unnoticed: an overflow leaves an infinity
+// or a NaN, which StoredAs rejects. The last vector of a run is short: it reads
+// the arrays' padding, and only its first lanes are settled and stored.
+// One vector of AddRunLanes at i: the sums r and the lanes proved.
+HWY_INLINE TVec AddVector(TDoubles d, const double* HWY_RESTRICT values,
+                          const double* HWY_RESTRICT growthHi,
+                          const double* HWY_RESTRICT growthLo, std::int32_t i, TMask& accepted) {
+  const TVec v = hn::LoadU(d, values + i);
+  const TVec hi = hn::LoadU(d, growthHi + i);
+  const TVec lo = hn::LoadU(d, growthLo + i);
+  TVec s, e, r, rest;
+  TwoSum(v, hi, s, e);
+  const TVec t = hn::Add(e, lo);
+  // Mostly the growth's low part and the first rounding's error together move
+  // v + Hi too little to matter: then the sum is s.
+  const TVec shortOfS = hn::Abs(t);
+  accepted = StoredAs(d, s, hn::MulAdd(shortOfS, hn::Set(d, 0x1p-53), shortOfS));
+  if (hn::AllTrue(d, accepted)) return s;
+  TwoSum(s, t, r, rest);
+  const TVec err = hn::MulAdd(hn::Abs(t), hn::Set(d, 0x1p-53), hn::Abs(rest));
+  accepted = StoredAs(d, r, err);
+  return r;
+}
+
+HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTRICT growthHi,
+                            const double* HWY_RESTRICT growthLo, std::int32_t count) {
   const TDoubles d;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
   const bool audit = lanes::AuditOn();
   auto x87 = [&](std::int32_t i) { return AddGrowthPlain(values[i], growthHi[i], growthLo[i]); };
-  for (std::int32_t i = 0; i < count; i += n) {
-    const TVec v = hn::LoadU(d, values + i);
-    const TVec hi = hn::LoadU(d, growthHi + i);
-    const TVec lo = hn::LoadU(d, growthLo + i);
-    TVec s, e, r, rest;
-    TwoSum(v, hi, s, e);
-    const TVec t = hn::Add(e, lo);
-    TwoSum(s, t, r, rest);
-    const TVec err = hn::MulAdd(hn::Abs(t), hn::Set(d, 0x1p-53), hn::Abs(rest));
-    const TMask accepted = StoredAs(d, r, err);
-    const std::int32_t settled = std::min(n, count - i);
-    if (!audit && settled == n && hn::AllTrue(d, accepted)) {
-      hn::StoreU(r, d, values + i);
+  std::int32_t i = 0;
+  // Two vectors at a time, whose chains of dependent roundings overlap.
+  for (; !audit && i + 2 * n <= count; i += 2 * n) {
+    TMask first, second;
+    const TVec r1 = AddVector(d, values, growthHi, growthLo, i, first);
+    const TVec r2 = AddVector(d, values, growthHi, growthLo, i + n, second);
+    if (hn::AllTrue(d, hn::And(first, second))) {
+      hn::StoreU(r1, d, values + i);
+      hn::StoreU(r2, d, values + i + n);
       continue;
     }
-    // The x87 lanes read the values before this store.
-    alignas(64) double results[HWY_LANES(double)];
-    hn::Store(r, d, results);
-    SettleLanes(d, accepted, results, i, settled, audit, x87);
-    hn::BlendedStore(hn::Load(d, results), hn::FirstN(d, static_cast<std::size_t>(settled)), d,
-                      values + i);
+    SettleAndStore(d, r1, first, values, i, n, audit, x87);
+    SettleAndStore(d, r2, second, values, i + n, n, audit, x87);
+  }
+  for (; i < count; i += n) {
+    TMask accepted;
+    const TVec r = AddVector(d, values, growthHi, growthLo, i, accepted);
+    const std::int32_t settled = std::min(n, count - i);
+    const TMask inRun = hn::FirstN(d, static_cast<std::size_t>(settled));
+    if (!audit && hn::AllTrue(d, hn::Or(accepted, hn::Not(inRun)))) {
+      hn::BlendedStore(r, inRun, d, values + i);
+      continue;
+    }
+    SettleAndStore(d, r, accepted, values, i, settled, audit, x87);
+  }
+}
+
+void AddGrowthLanes(double* HWY_RESTRICT values, const TGrowthRun* HWY_RESTRICT runs,
+                    std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    AddRunLanes(values + runs[i].First, runs[i].Hi, runs[i].Lo, runs[i].Count);
+  }
+}
+
+// The mask as bytes, 1 for a lane it holds and 0 for one it does not.
+HWY_INLINE void StoreAccepted(TDoubles d, TMask mask, std::uint8_t* HWY_RESTRICT accepted) {
+  const std::size_t n = hn::Lanes(d);
+  if (hn::AllTrue(d, mask)) {
+    std::memset(accepted, 1, n);
+    return;
+  }
+  std::uint8_t bits[(HWY_LANES(double) + 7) / 8] = {};
+  hn::StoreMaskBits(d, mask, bits);
+  for (std::size_t lane = 0; lane < n; ++lane) {
+    accepted[lane] = static_cast<std::uint8_t>((bits[lane / 8] >> (lane % 8)) & 1);
   }
 }
 
@@ -191,17 +250,105 @@ void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double mi
                              hn::And(inLevels, hn::Ge(hn::Abs(p), hn::Set(d, 0x1p-900))));
     hn::StoreU(s, d, shifted + i);
     hn::StoreU(tc, d, ts + i);
-    std::uint8_t bits[(HWY_LANES(double) + 7) / 8] = {};
-    hn::StoreMaskBits(d, ok, bits);
-    for (std::int32_t lane = 0; lane < n; ++lane) {
-      accepted[i + lane] = static_cast<std::uint8_t>((bits[lane / 8] >> (lane % 8)) & 1);
-    }
+    StoreAccepted(d, ok, accepted + i);
   }
 #else
   // Without a fused multiply-add the product's error is not had in one step.
   (void)minHi, (void)minLo, (void)scale, (void)shifted, (void)ts, (void)values;
 #endif
   for (; i < count; ++i) accepted[i] = 0;
+}
+
+
+// Where the nine values a[k] are sure to add up on the x87 unit, in any order,
+// without a rounding: every double is a whole multiple of the last place q of the
+// smallest nonzero one among them, and so is every partial sum, which is at most
+// S = sum |a[k]| in size. Where S < 2^64 q, each fits a 64-bit significand.
+// With m the smallest nonzero |a[k]|, 2^64 q >= 2^11 m for a normal m
+// (q = 2^(E-52) with m < 2^(E+1)), so the test asks 2^-11 S < m; for a subnormal
+// m, whose q is 2^-1074, any S below 2^-1010 will do, which that also asks. S is
+// computed in doubles, off by at most 8 2^-53 of itself, which the factor
+// 1 + 2^-49 covers; should 2^-11 S (1 + 2^-49) round down below the normal
+// doubles, S < 2^-1011 and the sum is exact anyway. An infinite S fails.
+HWY_INLINE TMask SumsExactly(TDoubles d, const TVec (&a)[9]) {
+  const hn::RebindToUnsigned<TDoubles> du;
+  const auto one = hn::Set(du, 1);
+  TVec total = hn::Zero(d);
+  // The smallest nonzero magnitude: a zero's bits less one wrap to the largest.
+  auto least = hn::Set(du, ~std::uint64_t{0});
+  for (const TVec& value : a) {
+    const TVec magnitude = hn::Abs(value);
+    total = hn::Add(total, magnitude);
+    least = hn::Min(least, hn::Sub(hn::BitCast(du, magnitude), one));
+  }
+  const TVec smallest = hn::BitCast(d, hn::Add(least, one));
+  return hn::Lt(hn::Mul(total, hn::Set(d, 0x1p-11 * (1.0 + 0x1p-49))), smallest);
+}
+
+// The lanes of DiffuseLanes.
+//
+// Proof. Where SumsExactly holds, the x87 unit's neighbour sum (the nine values
+// from 0, less the centre) is the exact sum N of the eight neighbours: every
+// partial sum is exact, and so is the difference, a sum of eight of the values.
+// Here TwoSum adds them up as s + l = N exactly: each error e is a multiple of
+// q (its sum and s are, for |s| >= 2^53 q; below that e is 0) of at most
+// 2^-53 S, so l, the sum of seven of them, stays below 2^14 q and its every
+// partial sum is exact too. The x87 unit then forms N / 8, exact in extended,
+// and I = N / 8 x strength rounded to 64 bits, |I - P| <= 2^-64 |P| for the
+// exact product P; and stores I + v rounded to 64 bits and then to 53, the
+// value X = I + v twice rounded. With |s| >= 2^-900, s / 8 and l / 8 are exact
+// (l is a multiple of q > 2^-64 S, far above the subnormals). The fused
+// multiply-add gives p + pe = s / 8 x strength exactly for |p| >= 2^-900;
+// g = l / 8 x strength is off by at most 2^-53 |g|, w = pe + g by 2^-53 |w|;
+// TwoSum gives u + ue = p + v, z = ue + w is off by 2^-53 |z|, and TwoSum gives
+// r + rr = u + z. So P + v = r + rr, but for those three errors, and
+// |X - r| <= |rr| + 2^-53 (|z| + |w| + |g|) + 2^-64 |P|, where
+// |P| <= |p| + |w| + |g| (1 + 2^-52): within |rr| + 2^-52 (|z| + |w| + |g|) +
+// 2^-63 |p|, from which StoredAs decides. An overflow anywhere leaves an
+// infinity or a NaN that fails a comparison.
+void DiffuseLanes(const double* HWY_RESTRICT above, const double* HWY_RESTRICT centre,
+                  const double* HWY_RESTRICT below, std::int32_t count, double strength,
+                  double* HWY_RESTRICT out, std::uint8_t* HWY_RESTRICT accepted) {
+  std::int32_t i = 0;
+#if HWY_NATIVE_FMA
+  const TDoubles d;
+  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
+  const TVec strengthV = hn::Set(d, strength);
+  const TVec eighth = hn::Set(d, 0.125);
+  const TVec tiny = hn::Set(d, 0x1p-900);
+  for (; i < count; i += n) {
+    const TVec a[9] = {hn::LoadU(d, above + i - 1),  hn::LoadU(d, above + i),
+                       hn::LoadU(d, above + i + 1),  hn::LoadU(d, centre + i - 1),
+                       hn::LoadU(d, centre + i),     hn::LoadU(d, centre + i + 1),
+                       hn::LoadU(d, below + i - 1),  hn::LoadU(d, below + i),
+                       hn::LoadU(d, below + i + 1)};
+    TVec s = a[0];
+    TVec l = hn::Zero(d);
+    for (const int k : {1, 2, 3, 5, 6, 7, 8}) {
+      TVec e;
+      TwoSum(s, a[k], s, e);
+      l = hn::Add(l, e);
+    }
+    TVec p, pe, u, ue, r, rr;
+    TwoProduct(hn::Mul(s, eighth), strengthV, p, pe);
+    const TVec g = hn::Mul(hn::Mul(l, eighth), strengthV);
+    const TVec w = hn::Add(pe, g);
+    TwoSum(p, a[4], u, ue);
+    const TVec z = hn::Add(ue, w);
+    TwoSum(u, z, r, rr);
+    const TVec spread = hn::Add(hn::Add(hn::Abs(z), hn::Abs(w)), hn::Abs(g));
+    const TVec err = hn::MulAdd(spread, hn::Set(d, 0x1p-52),
+                                hn::MulAdd(hn::Abs(p), hn::Set(d, 0x1p-63), hn::Abs(rr)));
+    const TMask large = hn::And(hn::Ge(hn::Abs(s), tiny), hn::Ge(hn::Abs(p), tiny));
+    const TMask ok = hn::And(hn::And(SumsExactly(d, a), large), StoredAs(d, r, err));
+    hn::StoreU(r, d, out + i);
+    StoreAccepted(d, ok, accepted + i);
+  }
+#else
+  // Without a fused multiply-add the product's error is not had in one step.
+  (void)above, (void)centre, (void)below, (void)strength, (void)out;
+  for (; i < count; ++i) accepted[i] = 0;
+#endif
 }
 
 }  // namespace trevolin::HWY_NAMESPACE
@@ -212,9 +359,15 @@ namespace trevolin {
 
 HWY_EXPORT(AddGrowthLanes);
 
-void AddGrowthLanes(double* values, const double* growthHi, const double* growthLo,
-                    std::int32_t count) {
-  HWY_DYNAMIC_DISPATCH(AddGrowthLanes)(values, growthHi, growthLo, count);
+void AddGrowthLanes(double* values, const TGrowthRun* runs, std::size_t count) {
+  HWY_DYNAMIC_DISPATCH(AddGrowthLanes)(values, runs, count);
+}
+
+HWY_EXPORT(DiffuseLanes);
+
+void DiffuseLanes(const double* above, const double* centre, const double* below,
+                  std::int32_t count, double strength, double* out, std::uint8_t* accepted) {
+  HWY_DYNAMIC_DISPATCH(DiffuseLanes)(above, centre, below, count, strength, out, accepted);
 }
 
 HWY_EXPORT(LevelLanes);

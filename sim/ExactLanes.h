@@ -24,11 +24,32 @@ inline double AddGrowthPlain(double value, double hi, double lo) {
 // the widest vector of any instruction set the kernels are compiled for.
 inline constexpr std::size_t kLanePadding = 256 / sizeof(double);
 
-// For i in 0..count-1: values[i] := AddGrowthPlain(values[i], growthHi[i], growthLo[i]),
-// every growth's Hi + Lo being its extended growth exactly (SplitGrowth) and at
-// most 2^528. All three arrays are padded by kLanePadding.
-void AddGrowthLanes(double* values, const double* growthHi, const double* growthLo,
-                    std::int32_t count);
+// One agent's growth over a run of a row's cells: values[First + i] grows by
+// Hi[i] + Lo[i] for i in 0..Count-1, each such sum being its extended growth
+// exactly (SplitGrowth) and at most 2^528.
+struct TGrowthRun {
+  const double* Hi;
+  const double* Lo;
+  std::int32_t First;
+  std::int32_t Count;
+};
+
+// The runs in their order, each value as AddGrowthPlain gives it. values and
+// every run's arrays are padded by kLanePadding.
+void AddGrowthLanes(double* values, const TGrowthRun* runs, std::size_t count);
+
+// The lanes of Diffuse's change to one row. above, centre and below hold the
+// values of the row above, the row and the row below as they stood before the
+// step, each from index -1 (the last column's) to count (the first column's),
+// padded by kLanePadding beyond that. Where accepted[i] is 1 (for i in
+// 0..count-1, and any beyond, up to the padding), out[i] is what the x87 unit
+// stores as the new value of column i: centre[i] plus the sum of its eight
+// neighbours, each added in extended from 0 in row order and less the centre,
+// over 8 times strength. Where it is 0, the lane proved nothing and the cell
+// must be computed on the x87 unit, which raises any failure. out and accepted
+// are padded like the rows.
+void DiffuseLanes(const double* above, const double* centre, const double* below,
+                  std::int32_t count, double strength, double* out, std::uint8_t* accepted);
 
 // The lanes of UpdateLevel for count values sharing the extended minimum
 // minHi + minLo (both doubles, their sum the minimum exactly) and scale. Where

@@ -55,9 +55,20 @@ void TWorld::ClearWorld() {
 void TWorld::SimStep() {
   if (!Exists()) return;
   const double strength = ReadDecimal(Host.E_diffuseText());
-  Diffuse(Cols, Rows, Limbo, strength, Cells, Threads);
-  Deposit();
-  FindExtremes();
+  if (!DiffuseAndDepositInOnePass(strength)) {
+    if (Lanes) {
+      DiffuseOnLanes(strength, Cells, Threads);
+    } else {
+      Diffuse(Cols, Rows, Limbo, strength, Cells, Threads);
+    }
+    Deposit();
+  }
+  // A deposit from the tables has taken the extremes row by row already.
+  if (BandExtremesTaken) {
+    CombineBandExtremes();
+  } else {
+    FindExtremes();
+  }
   Render();
   MoveAgents();
   ++StepCount;
@@ -107,6 +118,45 @@ void TWorld::PlaceAgents() {
   }
 }
 
+namespace {
+
+double ValueOf(const TCell& cell) { return cell.Value; }
+double ValueOf(double value) { return value; }
+
+// The first value among values equal to value, one of them: equal doubles are
+// the same bits but for the zeros' signs.
+template <class TEntry>
+double FirstEqual(std::span<const TEntry> values, double value) {
+  if (value != 0.0) return value;
+  return ValueOf(*std::find_if(values.begin(), values.end(),
+                               [](const TEntry& entry) { return ValueOf(entry) == 0.0; }));
+}
+
+// The extremes a single pass would find over values, starting from max and min,
+// replacing an extreme only by a value strictly beyond it, so that of equal
+// values the first stays: bands passed through in row order give what one pass
+// over all their rows gives. Done on doubles, which is the same: a double beyond
+// an extreme is beyond it in extended too.
+template <class TEntry>
+void TakeExtremes(std::span<const TEntry> values, Extended& max, Extended& min) {
+  if (values.empty()) return;
+  double highest = ValueOf(values.front());
+  double lowest = highest;
+  for (const TEntry& entry : values) {
+    highest = std::max(highest, ValueOf(entry));
+    lowest = std::min(lowest, ValueOf(entry));
+  }
+  if (!(max >= highest)) max = FirstEqual(values, highest);
+  if (min > lowest) min = FirstEqual(values, lowest);
+}
+
+// The cells of rows first..end-1.
+std::span<TCell> RowsOf(TCellList& cells, std::int32_t first, std::int32_t end) {
+  return {cells.Row(first), static_cast<std::size_t>(end - first) * cells.Cols()};
+}
+
+}  // namespace
+
 std::int32_t TWorld::ImagePixel(std::int32_t i, std::int32_t home, double half,
                                 std::int32_t count, std::int32_t own) const {
   if (!(std::abs(home - i) > half)) return own;
@@ -124,6 +174,7 @@ std::int32_t TWorld::CellDistance(std::int32_t x, std::int32_t y, std::int32_t a
 }
 
 void TWorld::Deposit() {
+  BandExtremesTaken = false;
   const double scaling = ReadDecimal(Host.E_dScaleText());
   if (Agents.empty()) return;
   // A negative scaling fails at the first cell with a distance, which only the
@@ -132,11 +183,70 @@ void TWorld::Deposit() {
     DepositDirectly(scaling);
     return;
   }
+  PrepareDepositTables(scaling);
+  DepositFromTables();
+}
+
+void TWorld::PrepareDepositTables(double scaling) {
   DepositTables.MeasureOffsets(Cols, Rows, CellSize, [this](std::int32_t x, std::int32_t y) {
     return CellDistance(x, y, 0, 0);
   });
   DepositTables.ScaleGrowth(scaling);
-  DepositFromTables();
+}
+
+bool TWorld::DiffuseAndDepositInOnePass(double strength) {
+  if (!Lanes || Threads != 1 || Agents.empty() || DepositSettings.Direct) return false;
+  double scaling = 0.0;
+  try {
+    scaling = ReadDecimal(Host.E_dScaleText());
+  } catch (const ESimError&) {
+    // Not lost: the passes one after the other raise it again once Diffuse is done.
+    return false;
+  }
+  if (!(scaling >= 0.0)) return false;
+  PrepareDepositTables(scaling);
+  BandExtremesTaken = false;
+  DepositScratch.resize(1);
+  BandExtremes.assign(1, {kGlobalMaxStart, kGlobalMinStart});
+  TDepositScratch& scratch = DepositScratch.front();
+  scratch.Values.resize(static_cast<std::size_t>(Cols) + kLanePadding);
+  auto& [max, min] = BandExtremes.front();
+  const TDiffusionBoundaries boundaries(Cells, 1);
+  TLaneDiffusionPass diffusion(Cells, boundaries, strength, 0, Rows);
+  const auto cols = static_cast<std::size_t>(Cols);
+  Undeposited.resize(Cells.Flat().size());
+  for (std::int32_t y = 0; y < Rows; ++y) {
+    std::int32_t x = 0;
+    try {
+      diffusion.NextRow(scratch.Values.data(), x);
+    } catch (const ESimError&) {
+      TakeBackDeposits(y, scratch.Values.data(), x);
+      throw;
+    }
+    TCell* row = Cells.Row(y);
+    TUndeposited* undeposited = Undeposited.data() + static_cast<std::size_t>(y) * cols;
+    for (std::size_t i = 0; i < cols; ++i) undeposited[i] = {scratch.Values[i], row[i].Distance};
+    DepositTables.AddGrowthToRow(row, y, Agents, scratch, Lanes,
+                                 [&max, &min](std::span<const double> values) {
+                                   TakeExtremes(values, max, min);
+                                 });
+  }
+  // The marks change nothing the pass computes.
+  for (const TAgent& agent : Agents) Cells[agent.GridX][agent.GridY].Visited = 1;
+  BandExtremesTaken = true;
+  return true;
+}
+
+void TWorld::TakeBackDeposits(std::int32_t y, const double* values, std::int32_t x) {
+  const auto cols = static_cast<std::size_t>(Cols);
+  const std::size_t deposited = static_cast<std::size_t>(y) * cols;
+  for (std::size_t i = 0; i < deposited; ++i) {
+    TCell& cell = Cells.Flat()[i];
+    cell.Value = Undeposited[i].Value;
+    cell.Distance = Undeposited[i].Distance;
+  }
+  TCell* row = Cells.Row(y);
+  for (std::int32_t i = 0; i < x; ++i) row[i].Value = values[i];
 }
 
 void TWorld::DepositDirectly(double scaling) {
@@ -154,49 +264,25 @@ void TWorld::DepositDirectly(double scaling) {
 
 void TWorld::DepositFromTables() {
   for (const TAgent& agent : Agents) Cells[agent.GridX][agent.GridY].Visited = 1;
-  DepositRowValues.resize(static_cast<std::size_t>(BandCount(Rows, Threads)));
+  const auto bands = static_cast<std::size_t>(BandCount(Rows, Threads));
+  DepositScratch.resize(bands);
+  BandExtremes.resize(bands);
   // Each cell's sums are independent of every other cell's, so bands of rows can
-  // run at the same time and still give every value bit for bit.
+  // run at the same time and still give every value bit for bit. Each row's
+  // extremes are taken as it is done, as FindExtremes would take them in row order.
   ForEachBand(Rows, Threads, [this](std::int32_t first, std::int32_t end, std::int32_t band) {
+    auto& [max, min] = BandExtremes[static_cast<std::size_t>(band)];
+    max = kGlobalMaxStart;
+    min = kGlobalMinStart;
     DepositTables.AddGrowth(Cells, Agents, first, end,
-                            DepositRowValues[static_cast<std::size_t>(band)], Lanes);
+                            DepositScratch[static_cast<std::size_t>(band)], Lanes,
+                            [&max, &min](std::span<const double> values) {
+                              TakeExtremes(values, max, min);
+                            });
   });
+  BandExtremesTaken = true;
 }
 
-namespace {
-
-// The first value among cells equal to value, one of them: equal doubles are the
-// same bits but for the zeros' signs.
-double FirstEqual(std::span<const TCell> cells, double value) {
-  if (value != 0.0) return value;
-  return std::find_if(cells.begin(), cells.end(),
-                      [](const TCell& cell) { return cell.Value == 0.0; })
-      ->Value;
-}
-
-// The extremes a single pass would find over values, starting from max and min,
-// replacing an extreme only by a value strictly beyond it, so that of equal
-// values the first stays: bands passed through in row order give what one pass
-// over all their rows gives. Done on doubles, which is the same: a double beyond
-// an extreme is beyond it in extended too.
-void TakeExtremes(std::span<const TCell> cells, Extended& max, Extended& min) {
-  if (cells.empty()) return;
-  double highest = cells.front().Value;
-  double lowest = highest;
-  for (const TCell& cell : cells) {
-    highest = std::max(highest, cell.Value);
-    lowest = std::min(lowest, cell.Value);
-  }
-  if (!(max >= highest)) max = FirstEqual(cells, highest);
-  if (min > lowest) min = FirstEqual(cells, lowest);
-}
-
-// The cells of rows first..end-1.
-std::span<TCell> RowsOf(TCellList& cells, std::int32_t first, std::int32_t end) {
-  return {cells.Row(first), static_cast<std::size_t>(end - first) * cells.Cols()};
-}
-
-}  // namespace
 
 void TWorld::FindExtremes() {
   BandExtremes.resize(static_cast<std::size_t>(BandCount(Rows, Threads)));
@@ -204,8 +290,12 @@ void TWorld::FindExtremes() {
     auto& [max, min] = BandExtremes[static_cast<std::size_t>(band)];
     max = kGlobalMaxStart;
     min = kGlobalMinStart;
-    TakeExtremes(RowsOf(Cells, first, end), max, min);
+    TakeExtremes(std::span<const TCell>(RowsOf(Cells, first, end)), max, min);
   });
+  CombineBandExtremes();
+}
+
+void TWorld::CombineBandExtremes() {
   GlobalMax = kGlobalMaxStart;
   GlobalMin = kGlobalMinStart;
   for (const auto& [max, min] : BandExtremes) {

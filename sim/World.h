@@ -104,6 +104,8 @@ class TWorld {
   void Sense(std::int32_t index);
 
  private:
+  // GlobalMax and GlobalMin from the extremes of the bands, in row order.
+  void CombineBandExtremes();
   // The pixel centre, on one axis, of grid index i seen from the agent at home:
   // the cell's own, or its periodic image when more than half the grid away.
   std::int32_t ImagePixel(std::int32_t i, std::int32_t home, double half,
@@ -116,6 +118,19 @@ class TWorld {
   void DepositDirectly(double scaling);
   // Every agent's growth from the tables, the rows shared among the threads.
   void DepositFromTables();
+  // The offset tables for the world's geometry and scaling.
+  void PrepareDepositTables(double scaling);
+  // Diffuse and Deposit from the tables, and FindExtremes's band extremes, in one
+  // pass over the rows on the lanes, where that gives what the passes one after
+  // the other give: every value, distance, mark and extreme, and on a failure of
+  // Diffuse the same cells changed and no deposit. Returns whether it did; does
+  // nothing where it cannot (off the lanes, with more than one thread, a direct
+  // or failing deposit, no agents).
+  bool DiffuseAndDepositInOnePass(double strength);
+  // After a failure of Diffuse in that pass at column x of row y: every row
+  // before y back to its diffused values and old distances, and the cells of row
+  // y before x at their diffused values.
+  void TakeBackDeposits(std::int32_t y, const double* values, std::int32_t x);
   // Copies the extremes into every cell and levels it, the rows shared among the
   // threads. Should a cell fail, the cells before it are levelled, none after, and
   // their count is in levelled.
@@ -144,8 +159,17 @@ class TWorld {
   TRandomSource& Random;
   std::vector<double> Samples;  // scratch of Sense
   TDepositTables DepositTables;
-  std::vector<std::vector<double>> DepositRowValues;  // scratch of each deposit band
+  std::vector<TDepositScratch> DepositScratch;  // of each deposit band
+  // What each cell held before the one pass's deposit: its diffused value and its
+  // old distance.
+  struct TUndeposited {
+    double Value;
+    std::int32_t Distance;
+  };
+  std::vector<TUndeposited> Undeposited;
   std::vector<std::pair<Extended, Extended>> BandExtremes;  // of each FindExtremes band
+  // Whether the last Deposit took them, as FindExtremes would have.
+  bool BandExtremesTaken = false;
 };
 
 }  // namespace trevolin

@@ -150,7 +150,7 @@ TEST_P(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
   TCellList cells;
   cells.Resize(kDistances, 1);
   const std::vector<TAgent> agents(1);  // on cell (0, 0): cell x lies x pixels away
-  std::vector<double> scratch;
+  TDepositScratch scratch;
   TRandomGenerator random(31);
   std::int64_t halfway = 0;
   for (const double scaling : {0.1, 0.25, 1.0, 7.3, 1e-5, 4.9e-324, 1.7976931348623157e308,
@@ -167,7 +167,7 @@ TEST_P(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
           before[static_cast<std::size_t>(x)] = value;
           cells[x][0].Value = value;
         }
-        tables.AddGrowth(cells, agents, 0, 1, scratch, lanes);
+        tables.AddGrowth(cells, agents, 0, 1, scratch, lanes, [](std::span<const double>) {});
         for (std::int32_t x = 0; x < kDistances; ++x) {
           const Extended sum = before[static_cast<std::size_t>(x)] + Growth(x, scaling);
           halfway += HalfwayBetweenDoubles(sum) ? 1 : 0;

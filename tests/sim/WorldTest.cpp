@@ -237,6 +237,12 @@ std::vector<std::uint32_t> AgentsPainted(const TWorld& world) {
   return PixelsOf(layer);
 }
 
+std::vector<double> ValuesOf(const TWorld& world) {
+  std::vector<double> values;
+  for (const TCell& cell : world.Cells.Flat()) values.push_back(cell.Value);
+  return values;
+}
+
 void PrintTo(const TFailureCase& c, std::ostream* out) { *out << c.Name; }
 
 class StepFailureTest : public ::testing::TestWithParam<TFailureCase> {};
@@ -247,12 +253,10 @@ TEST_P(StepFailureTest, StopsAtItsPointAndLeavesTheCounter) {
   f.World.SetupWorld();
   f.World.SimStep();  // a field that is not zero
   const std::vector<TAgent> agents = f.World.Agents;
-  const double before = f.World.Cells[50][50].Value;
   const int visitedBefore = std::count_if(f.World.Cells.Flat().begin(), f.World.Cells.Flat().end(),
                                           [](const TCell& cell) { return cell.Visited == 1; });
-  // The first step left its increments in the buffer and painted the agents where
-  // they stood before they moved.
-  const std::vector<Extended> incrementsBefore = f.World.Limbo.Flat();
+  const std::vector<double> valuesBefore = ValuesOf(f.World);
+  // The first step painted the agents where they stood before they moved.
   const TRasterLayer& agentLayer = *f.Host.Layers[1];
   const std::vector<std::uint32_t> agentPixelsBefore = PixelsOf(agentLayer);
   ASSERT_NE(agentPixelsBefore, AgentsPainted(f.World));
@@ -269,15 +273,11 @@ TEST_P(StepFailureTest, StopsAtItsPointAndLeavesTheCounter) {
     EXPECT_EQ(f.World.Agents[i].GridX, agents[i].GridX);
     EXPECT_EQ(f.World.Agents[i].GridY, agents[i].GridY);
   }
-  // Only Diffuse writes the buffer.
-  EXPECT_EQ(f.World.Limbo.Flat() != incrementsBefore, c.Diffused);
+  // Diffuse is the first to change values; Deposit runs only after it.
+  EXPECT_EQ(ValuesOf(f.World) != valuesBefore, c.Diffused);
   const int visitedAfter = std::count_if(f.World.Cells.Flat().begin(), f.World.Cells.Flat().end(),
                                          [](const TCell& cell) { return cell.Visited == 1; });
   EXPECT_EQ(visitedAfter > visitedBefore, c.Deposited);
-  const double after = f.World.Cells[50][50].Value;
-  if (!c.Diffused) {
-    EXPECT_EQ(after, before);
-  }
   // A render paints the agents where they stand now; without one the layer keeps
   // the first step's picture.
   EXPECT_EQ(PixelsOf(agentLayer) == AgentsPainted(f.World), c.Rendered);
