@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "Errors.h"
@@ -191,7 +192,6 @@ TLaneDiffusionPass::TLaneDiffusionPass(const TCellList& grid,
   Above = Boundaries.Row((first - 1 + rows) % rows);
   CopyRow(Grid, first, Centre);
   const std::size_t padded = static_cast<std::size_t>(Grid.Cols()) + kLanePadding;
-  Out.resize(padded);
   Accepted.resize(padded);
 }
 
@@ -203,24 +203,29 @@ void TLaneDiffusionPass::NextRow(double* values, std::int32_t& x) {
   }
   const std::int32_t cols = Grid.Cols();
   const double* const around[3] = {Above.data(), Centre.data(), Below.data()};
-  DiffuseLanes(around[0] + 1, around[1] + 1, around[2] + 1, cols, Strength, Out.data(),
+  DiffuseLanes(around[0] + 1, around[1] + 1, around[2] + 1, cols, Strength, values,
                Accepted.data());
   const bool audit = LaneAuditOn();
   TLaneCounts counts;
-  for (x = 0; x < cols; ++x) {
-    const auto i = static_cast<std::size_t>(x);
-    if (Accepted[i] == 0) {
+  // The lanes' values are in place; the x87 unit takes the cells they did not
+  // prove, in column order, so that a failure leaves those before it set.
+  const std::uint8_t* accepted = Accepted.data();
+  const auto next = [&](std::int32_t from) {
+    if (audit) return from;
+    const void* rejected = std::memchr(accepted + from, 0, static_cast<std::size_t>(cols - from));
+    return rejected == nullptr ? cols
+                               : static_cast<std::int32_t>(static_cast<const std::uint8_t*>(rejected) - accepted);
+  };
+  for (x = next(0); x < cols; x = next(x + 1)) {
+    const double x87 = DiffusedValue(around, x, Strength);
+    if (accepted[x] == 0) {
       ++counts.Fallbacks;
-      values[x] = DiffusedValue(around, x, Strength);
+      values[x] = x87;
       continue;
     }
-    if (audit) {
-      ++counts.Audited;
-      const double x87 = DiffusedValue(around, x, Strength);
-      counts.Mismatches +=
-          std::bit_cast<std::uint64_t>(x87) == std::bit_cast<std::uint64_t>(Out[i]) ? 0 : 1;
-    }
-    values[x] = Out[i];
+    ++counts.Audited;
+    counts.Mismatches +=
+        std::bit_cast<std::uint64_t>(x87) == std::bit_cast<std::uint64_t>(values[x]) ? 0 : 1;
   }
   if (audit) counts.Lanes = static_cast<std::uint64_t>(cols);
   CountLanes(counts);
@@ -238,7 +243,7 @@ void DiffuseOnLanes(double strength, TCellList& grid, std::int32_t threads) {
       },
       [&](std::int32_t first, std::int32_t end) {
         TLaneDiffusionPass pass(grid, boundaries, strength, first, end);
-        std::vector<double> values(static_cast<std::size_t>(grid.Cols()));
+        std::vector<double> values(static_cast<std::size_t>(grid.Cols()) + kLanePadding);
         for (std::int32_t y = first; y < end; ++y) {
           std::int32_t x = 0;
           try {

@@ -105,9 +105,10 @@ class TLaneDiffusionPass {
  public:
   TLaneDiffusionPass(const TCellList& grid, const TDiffusionBoundaries& boundaries,
                      double strength, std::int32_t first, std::int32_t end);
-  // The next row's new values into values[0..Cols), in column order; should a
-  // cell fail, x ends as its column with the values before it set. Reads the
-  // next row from the grid, which must not have changed yet.
+  // The next row's new values into values[0..Cols), which is padded by
+  // kLanePadding; should a cell fail, x ends as its column with the values
+  // before it set. Reads the next row from the grid, which must not have changed
+  // yet.
   void NextRow(double* values, std::int32_t& x);
 
  private:
@@ -116,7 +117,7 @@ class TLaneDiffusionPass {
   double Strength;
   std::int32_t Y;
   std::int32_t End;
-  std::vector<double> Above, Centre, Below, Out;
+  std::vector<double> Above, Centre, Below;
   std::vector<std::uint8_t> Accepted;
 };
 

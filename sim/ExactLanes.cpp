@@ -351,6 +351,29 @@ void DiffuseLanes(const double* HWY_RESTRICT above, const double* HWY_RESTRICT c
 #endif
 }
 
+// The lanes of RowExtremes: the largest and the smallest are had in any order.
+void RowExtremes(const double* HWY_RESTRICT values, std::int32_t count, double* highest,
+                 double* lowest) {
+  const TDoubles d;
+  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
+  TVec high = hn::Set(d, values[0]);
+  TVec low = high;
+  std::int32_t i = 0;
+  for (; i + n <= count; i += n) {
+    const TVec v = hn::LoadU(d, values + i);
+    high = hn::Max(high, v);
+    low = hn::Min(low, v);
+  }
+  double h = hn::GetLane(hn::MaxOfLanes(d, high));
+  double l = hn::GetLane(hn::MinOfLanes(d, low));
+  for (; i < count; ++i) {
+    h = std::max(h, values[i]);
+    l = std::min(l, values[i]);
+  }
+  *highest = h;
+  *lowest = l;
+}
+
 }  // namespace trevolin::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -368,6 +391,12 @@ HWY_EXPORT(DiffuseLanes);
 void DiffuseLanes(const double* above, const double* centre, const double* below,
                   std::int32_t count, double strength, double* out, std::uint8_t* accepted) {
   HWY_DYNAMIC_DISPATCH(DiffuseLanes)(above, centre, below, count, strength, out, accepted);
+}
+
+HWY_EXPORT(RowExtremes);
+
+void RowExtremes(const double* values, std::int32_t count, double& highest, double& lowest) {
+  HWY_DYNAMIC_DISPATCH(RowExtremes)(values, count, &highest, &lowest);
 }
 
 HWY_EXPORT(LevelLanes);

@@ -51,6 +51,10 @@ void AddGrowthLanes(double* values, const TGrowthRun* runs, std::size_t count);
 void DiffuseLanes(const double* above, const double* centre, const double* below,
                   std::int32_t count, double strength, double* out, std::uint8_t* accepted);
 
+// The largest and the smallest of values[0..count-1], count at least 1, as
+// numbers: of equal zeros either one.
+void RowExtremes(const double* values, std::int32_t count, double& highest, double& lowest);
+
 // The lanes of UpdateLevel for count values sharing the extended minimum
 // minHi + minLo (both doubles, their sum the minimum exactly) and scale. Where
 // accepted[i] is 1, shifted[i] is the value UpdateLevel stores, and ts[i] its t,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "Errors.h"
 #include "ExactLanes.h"
@@ -142,9 +143,13 @@ void TakeExtremes(std::span<const TEntry> values, Extended& max, Extended& min) 
   if (values.empty()) return;
   double highest = ValueOf(values.front());
   double lowest = highest;
-  for (const TEntry& entry : values) {
-    highest = std::max(highest, ValueOf(entry));
-    lowest = std::min(lowest, ValueOf(entry));
+  if constexpr (std::is_same_v<TEntry, double>) {
+    RowExtremes(values.data(), static_cast<std::int32_t>(values.size()), highest, lowest);
+  } else {
+    for (const TEntry& entry : values) {
+      highest = std::max(highest, ValueOf(entry));
+      lowest = std::min(lowest, ValueOf(entry));
+    }
   }
   if (!(max >= highest)) max = FirstEqual(values, highest);
   if (min > lowest) min = FirstEqual(values, lowest);
