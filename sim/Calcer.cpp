@@ -228,7 +228,7 @@ void TLaneDiffusionPass::NextRow(double* values, std::int32_t& x) {
         std::bit_cast<std::uint64_t>(x87) == std::bit_cast<std::uint64_t>(values[x]) ? 0 : 1;
   }
   if (audit) counts.Lanes = static_cast<std::uint64_t>(cols);
-  CountLanes(counts);
+  CountLanes(TLaneKernel::Diffuse, counts);
   std::swap(Above, Centre);
   std::swap(Centre, Below);
   ++Y;

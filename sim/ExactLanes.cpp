@@ -19,11 +19,19 @@
 #define TREVOLIN_EXACT_LANES_SHARED
 namespace trevolin::lanes {
 
-// The counters behind LaneCounts; relaxed, as only their sums matter.
-inline std::atomic<std::uint64_t> Lanes{0};
-inline std::atomic<std::uint64_t> Fallbacks{0};
-inline std::atomic<std::uint64_t> Audited{0};
-inline std::atomic<std::uint64_t> Mismatches{0};
+// The counters behind LaneCounts, one of each for every kernel; relaxed, as
+// only their sums matter.
+struct TCounters {
+  std::atomic<std::uint64_t> Lanes{0};
+  std::atomic<std::uint64_t> Fallbacks{0};
+  std::atomic<std::uint64_t> Audited{0};
+  std::atomic<std::uint64_t> Mismatches{0};
+};
+inline TCounters Counters[kLaneKernels];
+
+inline TCounters& CountersOf(TLaneKernel kernel) {
+  return Counters[static_cast<std::size_t>(kernel)];
+}
 
 inline bool ReadAuditSwitch() {
   const char* setting = std::getenv("TREVOLIN_AUDIT_LANES");
@@ -35,17 +43,18 @@ inline bool AuditOn() {
   return on;
 }
 
-// Settles a lane with its x87 result x87: a lane not accepted takes it; an
-// accepted one, audited, is compared with it and keeps its own.
+// Settles a lane of Deposit with its x87 result x87: a lane not accepted takes
+// it; an accepted one, audited, is compared with it and keeps its own.
 inline void TakeX87(double& stored, double x87, bool accepted) {
+  TCounters& counters = CountersOf(TLaneKernel::Deposit);
   if (!accepted) {
-    Fallbacks.fetch_add(1, std::memory_order_relaxed);
+    counters.Fallbacks.fetch_add(1, std::memory_order_relaxed);
     stored = x87;
     return;
   }
-  Audited.fetch_add(1, std::memory_order_relaxed);
+  counters.Audited.fetch_add(1, std::memory_order_relaxed);
   if (std::bit_cast<std::uint64_t>(stored) != std::bit_cast<std::uint64_t>(x87)) {
-    Mismatches.fetch_add(1, std::memory_order_relaxed);
+    counters.Mismatches.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
@@ -102,7 +111,10 @@ HWY_INLINE TMask StoredAs(TDoubles d, TVec result, TVec err) {
 template <class TX87>
 HWY_INLINE void SettleLanes(TDoubles d, TMask accepted, double* results, std::int32_t first,
                             std::int32_t count, bool audit, TX87 x87) {
-  if (audit) lanes::Lanes.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
+  if (audit) {
+    lanes::CountersOf(TLaneKernel::Deposit)
+        .Lanes.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
+  }
   std::uint8_t bits[(HWY_LANES(double) + 7) / 8] = {};
   hn::StoreMaskBits(d, accepted, bits);
   for (std::int32_t lane = 0; lane < count; ++lane) {
@@ -406,19 +418,21 @@ void LevelLanes(const double* values, std::int32_t count, double minHi, double m
   HWY_DYNAMIC_DISPATCH(LevelLanes)(values, count, minHi, minLo, scale, shifted, ts, accepted);
 }
 
-void CountLanes(const TLaneCounts& counts) {
+void CountLanes(TLaneKernel kernel, const TLaneCounts& counts) {
   auto add = [](std::atomic<std::uint64_t>& counter, std::uint64_t count) {
     if (count != 0) counter.fetch_add(count, std::memory_order_relaxed);
   };
-  add(lanes::Lanes, counts.Lanes);
-  add(lanes::Fallbacks, counts.Fallbacks);
-  add(lanes::Audited, counts.Audited);
-  add(lanes::Mismatches, counts.Mismatches);
+  lanes::TCounters& counters = lanes::CountersOf(kernel);
+  add(counters.Lanes, counts.Lanes);
+  add(counters.Fallbacks, counts.Fallbacks);
+  add(counters.Audited, counts.Audited);
+  add(counters.Mismatches, counts.Mismatches);
 }
 
-TLaneCounts LaneCounts() {
-  return {lanes::Lanes.load(), lanes::Fallbacks.load(), lanes::Audited.load(),
-          lanes::Mismatches.load()};
+TLaneCounts LaneCounts(TLaneKernel kernel) {
+  const lanes::TCounters& counters = lanes::CountersOf(kernel);
+  return {counters.Lanes.load(), counters.Fallbacks.load(), counters.Audited.load(),
+          counters.Mismatches.load()};
 }
 
 bool LaneAuditOn() { return lanes::AuditOn(); }

@@ -75,7 +75,11 @@ void RowExtremes(const double* values, std::int32_t count, double& highest, doub
 void LevelLanes(const double* values, std::int32_t count, double minHi, double minLo,
                 double scale, double* shifted, double* ts, std::uint8_t* accepted);
 
-// What the lanes did since the program started, summed over every kernel and
+// The kernels whose lanes are counted apart.
+enum class TLaneKernel { Deposit, Diffuse, Levels };
+inline constexpr std::size_t kLaneKernels = 3;
+
+// What the lanes of a kernel did since the program started, summed over every
 // thread. Lanes and Audited are counted only while auditing.
 struct TLaneCounts {
   std::uint64_t Lanes = 0;       // lanes that went through a kernel
@@ -83,10 +87,10 @@ struct TLaneCounts {
   std::uint64_t Audited = 0;     // accepted lanes computed on the x87 unit as well
   std::uint64_t Mismatches = 0;  // of them, with a result unlike the x87 one
 };
-TLaneCounts LaneCounts();
+TLaneCounts LaneCounts(TLaneKernel kernel);
 
 // Adds the counts of a kernel whose fallback runs outside it.
-void CountLanes(const TLaneCounts& counts);
+void CountLanes(TLaneKernel kernel, const TLaneCounts& counts);
 
 // Whether every accepted lane is also computed on the x87 unit and compared; a
 // lane that differs is counted and keeps its own result, so that a comparison

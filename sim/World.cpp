@@ -364,7 +364,7 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
   }
   // A row that fails goes uncounted: the counts only tell how the lanes fare.
   if (audit) counts.Lanes = static_cast<std::uint64_t>(Cols);
-  CountLanes(counts);
+  CountLanes(TLaneKernel::Levels, counts);
 }
 
 void TWorld::LevelCells(std::size_t& levelled) {

@@ -94,6 +94,16 @@ std::string StepFailure(TWorld& world) {
   return {};
 }
 
+constexpr const char* kKernelNames[kLaneKernels] = {"Deposit", "Diffuse", "levels"};
+
+std::vector<TLaneCounts> EveryKernelsCounts() {
+  std::vector<TLaneCounts> counts;
+  for (std::size_t kernel = 0; kernel < kLaneKernels; ++kernel) {
+    counts.push_back(LaneCounts(static_cast<TLaneKernel>(kernel)));
+  }
+  return counts;
+}
+
 class ExactStepTest : public ::testing::TestWithParam<TLongRunCase> {};
 
 TEST_P(ExactStepTest, GivesThePlainEvaluationStepForStep) {
@@ -107,7 +117,7 @@ TEST_P(ExactStepTest, GivesThePlainEvaluationStepForStep) {
   // The plain world deposits from the tables on the x87 unit: FastDepositTest holds
   // them to the direct evaluation, which costs a root per cell and agent.
   plain.World.Lanes = false;
-  const TLaneCounts before = LaneCounts();
+  const std::vector<TLaneCounts> before = EveryKernelsCounts();
   const int steps = kSanitized ? c.SanitizedSteps : c.Steps;
   std::string failure;
   int step = 1;
@@ -127,13 +137,16 @@ TEST_P(ExactStepTest, GivesThePlainEvaluationStepForStep) {
   if (!kSanitized || c.SanitizedSteps == c.Steps) {
     EXPECT_EQ(failure, c.Failure) << "step " << step - 1;
   }
-  const TLaneCounts after = LaneCounts();
-  EXPECT_EQ(after.Mismatches, before.Mismatches);
-  RecordProperty("AuditedLanes", std::to_string(after.Audited - before.Audited));
-  RecordProperty("FallbackLanes", std::to_string(after.Fallbacks - before.Fallbacks));
-  std::cout << c.Name << ": " << step - 1 << " steps, " << after.Audited - before.Audited
-            << " lanes accepted and audited, " << after.Fallbacks - before.Fallbacks
-            << " on the x87 unit\n";
+  const std::vector<TLaneCounts> after = EveryKernelsCounts();
+  std::cout << c.Name << ": " << step - 1 << " steps\n";
+  for (std::size_t kernel = 0; kernel < kLaneKernels; ++kernel) {
+    const TLaneCounts& was = before[kernel];
+    const TLaneCounts& is = after[kernel];
+    EXPECT_EQ(is.Mismatches, was.Mismatches) << kKernelNames[kernel];
+    std::cout << "  " << kKernelNames[kernel] << ": " << is.Audited - was.Audited
+              << " lanes accepted and audited, " << is.Fallbacks - was.Fallbacks
+              << " on the x87 unit\n";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
