@@ -228,7 +228,8 @@ HWY_INLINE void TwoProduct(TVec a, TVec b, TVec& p, TVec& e) {
   e = hn::MulSub(a, b, p);
 }
 
-// The lanes of LevelLanes; see there for the proof.
+// The lanes of LevelLanes; see there for the proof. The last vector of a row
+// reads and writes the arrays' padding.
 void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double minHi,
                 double minLo, double scale, double* HWY_RESTRICT shifted,
                 double* HWY_RESTRICT ts, std::uint8_t* HWY_RESTRICT accepted) {
@@ -241,7 +242,7 @@ void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double mi
   const TVec scaleV = hn::Set(d, scale);
   const TVec absScale = hn::Abs(scaleV);
   const TVec tiny = hn::Set(d, 0x1p-53);
-  for (; i + n <= count; i += n) {
+  for (; i < count; i += n) {
     const TVec v = hn::LoadU(d, values + i);
     TVec s1, e1, s, e, p, pe, tc, re;
     TwoSum(v, negMinHi, s1, e1);

@@ -60,7 +60,7 @@ void RowExtremes(const double* values, std::int32_t count, double& highest, doub
 // accepted[i] is 1, shifted[i] is the value UpdateLevel stores, and ts[i] its t,
 // with 0 < t < 256 so that the level is 255 less t's whole part. Where it is 0,
 // the lane proved nothing and the value must go through UpdateLevel on the x87
-// unit, which raises any failure.
+// unit, which raises any failure. All four arrays are padded by kLanePadding.
 //
 // Proof. The x87 unit stores D = v - min rounded to 64 bits, then to 53, as the
 // value, and t = D scale rounded to 64 bits and to 53. TwoSum gives

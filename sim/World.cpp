@@ -321,11 +321,11 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
                       TLevelScratch& scratch) {
   TCell* cells = Cells.Row(y);
   const auto count = static_cast<std::size_t>(Cols);
-  scratch.Accepted.assign(count, 0);
+  scratch.Accepted.assign(count + kLanePadding, 0);
   if (min.Lanes) {
-    scratch.Values.resize(count);
-    scratch.Shifted.resize(count);
-    scratch.Ts.resize(count);
+    scratch.Values.resize(count + kLanePadding);
+    scratch.Shifted.resize(count + kLanePadding);
+    scratch.Ts.resize(count + kLanePadding);
     for (std::size_t i = 0; i < count; ++i) scratch.Values[i] = cells[i].Value;
     LevelLanes(scratch.Values.data(), Cols, min.Hi, min.Lo, scale, scratch.Shifted.data(),
                scratch.Ts.data(), scratch.Accepted.data());
