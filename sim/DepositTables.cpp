@@ -110,15 +110,14 @@ std::ptrdiff_t TDepositTables::GrowthRowStart(std::int32_t dy) const {
   return static_cast<std::ptrdiff_t>(GrowthRowOf[static_cast<std::size_t>(wrapped)]) * Cols;
 }
 
-void TDepositTables::AddAgentRuns(const TAgent& agent, std::int32_t y,
-                                  std::vector<TGrowthRun>& runs) const {
+void TDepositTables::AgentRuns(const TAgent& agent, std::int32_t y, TGrowthRun* runs) const {
   const std::ptrdiff_t start = GrowthRowStart(y - agent.GridY);
   const double* hi = OffsetGrowthHi.data() + start;
   const double* lo = OffsetGrowthLo.data() + start;
   const std::int32_t left = Cols - agent.GridX;
   // The columns left of the agent lie Cols - GridX and more to its right, round the torus.
-  runs.push_back({hi + left, lo + left, 0, agent.GridX});
-  runs.push_back({hi, lo, agent.GridX, left});
+  runs[0] = {hi + left, lo + left, 0, agent.GridX};
+  runs[1] = {hi, lo, agent.GridX, left};
 }
 
 void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agents,
@@ -138,8 +137,8 @@ void TDepositTables::AddGrowthToRow(TCell* row, std::int32_t y, const std::vecto
                                     TDepositScratch& scratch, bool lanes,
                                     const TRowDone& rowDone) const {
   // One row's values stay in the cache while every agent adds to them.
-  scratch.Runs.clear();
-  for (const TAgent& agent : agents) AddAgentRuns(agent, y, scratch.Runs);
+  scratch.Runs.resize(2 * agents.size());
+  for (std::size_t i = 0; i < agents.size(); ++i) AgentRuns(agents[i], y, &scratch.Runs[2 * i]);
   const auto add = lanes ? AddGrowthLanes : AddGrowthPlainly;
   add(scratch.Values.data(), scratch.Runs.data(), scratch.Runs.size());
   const TAgent& last = agents.back();

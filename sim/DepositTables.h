@@ -76,8 +76,8 @@ class TDepositTables {
   // row of distances, so that the rows dy and Rows - dy, mirror images that
   // measure alike, share theirs and the tables take half the cache.
   void ShareMirroredRows();
-  // The runs of agent's growth over row y, added to runs.
-  void AddAgentRuns(const TAgent& agent, std::int32_t y, std::vector<TGrowthRun>& runs) const;
+  // The two runs of agent's growth over row y into runs[0] and runs[1].
+  void AgentRuns(const TAgent& agent, std::int32_t y, TGrowthRun* runs) const;
 
   std::int32_t Cols = 0;
   std::int32_t Rows = 0;

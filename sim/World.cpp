@@ -199,47 +199,55 @@ void TWorld::PrepareDepositTables(double scaling) {
   DepositTables.ScaleGrowth(scaling);
 }
 
-bool TWorld::DiffuseAndDepositInOnePass(double strength) {
-  if (!Lanes || Threads != 1 || Agents.empty() || DepositSettings.Direct) return false;
+std::optional<double> TWorld::OnePassScaling() const {
+  if (!Lanes || Threads != 1 || Agents.empty() || DepositSettings.Direct) return std::nullopt;
   double scaling = 0.0;
   try {
     scaling = ReadDecimal(Host.E_dScaleText());
   } catch (const ESimError&) {
     // Not lost: the passes one after the other raise it again once Diffuse is done.
-    return false;
+    return std::nullopt;
   }
-  if (!(scaling >= 0.0)) return false;
-  PrepareDepositTables(scaling);
+  if (!(scaling >= 0.0)) return std::nullopt;
+  return scaling;
+}
+
+bool TWorld::DiffuseAndDepositInOnePass(double strength) {
+  const std::optional<double> scaling = OnePassScaling();
+  if (!scaling) return false;
+  PrepareDepositTables(*scaling);
   BandExtremesTaken = false;
   DepositScratch.resize(1);
   BandExtremes.assign(1, {kGlobalMaxStart, kGlobalMinStart});
-  TDepositScratch& scratch = DepositScratch.front();
-  scratch.Values.resize(static_cast<std::size_t>(Cols) + kLanePadding);
-  auto& [max, min] = BandExtremes.front();
+  Undeposited.resize(Cells.Flat().size());
   const TDiffusionBoundaries boundaries(Cells, 1);
   TLaneDiffusionPass diffusion(Cells, boundaries, strength, 0, Rows);
-  const auto cols = static_cast<std::size_t>(Cols);
-  Undeposited.resize(Cells.Flat().size());
-  for (std::int32_t y = 0; y < Rows; ++y) {
-    std::int32_t x = 0;
-    try {
-      diffusion.NextRow(scratch.Values.data(), x);
-    } catch (const ESimError&) {
-      TakeBackDeposits(y, scratch.Values.data(), x);
-      throw;
-    }
-    TCell* row = Cells.Row(y);
-    TUndeposited* undeposited = Undeposited.data() + static_cast<std::size_t>(y) * cols;
-    for (std::size_t i = 0; i < cols; ++i) undeposited[i] = {scratch.Values[i], row[i].Distance};
-    DepositTables.AddGrowthToRow(row, y, Agents, scratch, Lanes,
-                                 [&max, &min](std::span<const double> values) {
-                                   TakeExtremes(values, max, min);
-                                 });
-  }
+  for (std::int32_t y = 0; y < Rows; ++y) DiffuseAndDepositRow(y, diffusion);
   // The marks change nothing the pass computes.
   for (const TAgent& agent : Agents) Cells[agent.GridX][agent.GridY].Visited = 1;
   BandExtremesTaken = true;
   return true;
+}
+
+void TWorld::DiffuseAndDepositRow(std::int32_t y, TLaneDiffusionPass& diffusion) {
+  TDepositScratch& scratch = DepositScratch.front();
+  scratch.Values.resize(static_cast<std::size_t>(Cols) + kLanePadding);
+  std::int32_t x = 0;
+  try {
+    diffusion.NextRow(scratch.Values.data(), x);
+  } catch (const ESimError&) {
+    TakeBackDeposits(y, scratch.Values.data(), x);
+    throw;
+  }
+  TCell* row = Cells.Row(y);
+  const auto cols = static_cast<std::size_t>(Cols);
+  TUndeposited* undeposited = Undeposited.data() + static_cast<std::size_t>(y) * cols;
+  for (std::size_t i = 0; i < cols; ++i) undeposited[i] = {scratch.Values[i], row[i].Distance};
+  auto& [max, min] = BandExtremes.front();
+  DepositTables.AddGrowthToRow(row, y, Agents, scratch, Lanes,
+                               [&max, &min](std::span<const double> values) {
+                                 TakeExtremes(values, max, min);
+                               });
 }
 
 void TWorld::TakeBackDeposits(std::int32_t y, const double* values, std::int32_t x) {

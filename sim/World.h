@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,11 @@ class TWorld {
   // nothing where it cannot (off the lanes, with more than one thread, a direct
   // or failing deposit, no agents).
   bool DiffuseAndDepositInOnePass(double strength);
+  // The scaling the one pass deposits with, or none where it cannot run.
+  std::optional<double> OnePassScaling() const;
+  // Row y of the one pass: its diffusion, what it held before the deposit, the
+  // deposit and its extremes.
+  void DiffuseAndDepositRow(std::int32_t y, TLaneDiffusionPass& diffusion);
   // After a failure of Diffuse in that pass at column x of row y: every row
   // before y back to its diffused values and old distances, and the cells of row
   // y before x at their diffused values.
