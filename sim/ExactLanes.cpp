@@ -137,11 +137,29 @@ HWY_INLINE void SettleAndStore(TDoubles d, TVec r, TMask accepted, double* value
                    values + first);
 }
 
+// Where a double stored from an extended result X is certainly s, knowing
+// X = s + t + f with |f| <= 2^-53 |t|; false where in doubt.
+//
+// Proof. X lies on t's side of s, within |t| (1 + 2^-53) of it. Let h be half
+// the gap from s to its neighbour on that side. The fused multiply-add rounds
+// s + t K, K = 1 + 2^-8, once; it gives s only where |t| K <= h. Then
+// |X - s| <= h (1 + 2^-53) / (1 + 2^-8) < h (1 - 2^-10). Near s on that side the
+// 64-bit numbers lie h 2^-10 apart, so the first rounding moves X by at most
+// h 2^-11, and not past s; it stays within h of s, and the second rounding
+// gives s. Without a fused multiply-add, t K is rounded first: as if K were at
+// least 1 + 2^-8 - 2^-52, give or take 2^-1075, which changes none of this.
+// |s| >= 2^-900 keeps s and h normal; an infinite or NaN s or t fails
+// the comparison (an overflowing s comes with a NaN t).
+HWY_INLINE TMask RoundsBackTo(TDoubles d, TVec s, TVec t) {
+  const TVec moved = hn::MulAdd(t, hn::Set(d, 1.0 + 0x1p-8), s);
+  return hn::And(hn::Eq(moved, s), hn::Ge(hn::Abs(s), hn::Set(d, 0x1p-900)));
+}
+
 // The lanes of AddGrowthLanes. With g = Hi + Lo the growth, the x87 unit stores
 // v + g rounded to 64 bits and then to 53. Here TwoSum gives s + e = v + Hi
 // exactly, and t = e + Lo is off by at most 2^-53 |t| (nothing when t is
-// subnormal, where sums are exact). So |(v + g) - s| <= |t| (1 + 2^-53), and
-// mostly StoredAs proves s from that. Where it does not for every lane, TwoSum
+// subnormal, where sums are exact), and mostly RoundsBackTo proves s from
+// that. Where it does not for every lane, TwoSum
 // again gives r + r' = s + t exactly; so |(v + g) - r| <= |r'| + 2^-53 |t|, and
 // StoredAs decides. Nothing overflows unnoticed: an overflow leaves an infinity
 // or a NaN, which StoredAs rejects. The last vector of a run is short: it reads
@@ -158,8 +176,7 @@ HWY_INLINE TVec AddVector(TDoubles d, const double* HWY_RESTRICT values,
   const TVec t = hn::Add(e, lo);
   // Mostly the growth's low part and the first rounding's error together move
   // v + Hi too little to matter: then the sum is s.
-  const TVec shortOfS = hn::Abs(t);
-  accepted = StoredAs(d, s, hn::MulAdd(shortOfS, hn::Set(d, 0x1p-53), shortOfS));
+  accepted = RoundsBackTo(d, s, t);
   if (hn::AllTrue(d, accepted)) return s;
   TwoSum(s, t, r, rest);
   const TVec err = hn::MulAdd(hn::Abs(t), hn::Set(d, 0x1p-53), hn::Abs(rest));
