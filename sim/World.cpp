@@ -344,14 +344,16 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
   // fraction of their cost.
   const Extended max = GlobalMax;
   const Extended least = GlobalMin;
-  for (; x < Cols; ++x) {
-    TCell& cell = cells[x];
+  // The column at work is told through x only where a cell may fail.
+  for (std::int32_t column = x; column < Cols; ++column) {
+    TCell& cell = cells[column];
     std::memcpy(&cell.MaxValue, &max, sizeof max);
     std::memcpy(&cell.MinValue, &least, sizeof least);
-    const auto i = static_cast<std::size_t>(x);
+    const auto i = static_cast<std::size_t>(column);
     if (scratch.Accepted[i] == 0) {
       counts.Fallbacks += min.Lanes ? 1 : 0;
       std::optional<double> shared = scale;
+      x = column;
       cell.UpdateLevel(shared);
       continue;
     }
@@ -370,13 +372,15 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
     cell.Value = shifted;
     cell.Level = levelOfT;
   }
+  x = Cols;
   // A row that fails goes uncounted: the counts only tell how the lanes fare.
   if (audit) counts.Lanes = static_cast<std::uint64_t>(Cols);
   CountLanes(TLaneKernel::Levels, counts);
 }
 
-void TWorld::LevelCells(std::size_t& levelled) {
+void TWorld::LevelCells(std::size_t& levelled, std::size_t& painted) {
   levelled = 0;
+  painted = 0;
   if (Cells.Empty()) return;
   // Every cell gets the same extremes, so they share one level scale, which the
   // first cell works out, failing there if it cannot be had.
@@ -387,7 +391,10 @@ void TWorld::LevelCells(std::size_t& levelled) {
   first.UpdateLevel(scale);
   levelled = 1;
   const TMinParts minParts = SplitMin(GlobalMin);
-  auto level = [this, &scale, &levelled, &minParts](std::int32_t firstRow, std::int32_t endRow) {
+  // On one thread each row is painted while its cells are in the cache.
+  const bool paintRows = Painting && BandCount(Rows, Threads) == 1;
+  auto level = [this, &scale, &levelled, &painted, &minParts, paintRows](std::int32_t firstRow,
+                                                                          std::int32_t endRow) {
     TLevelScratch scratch;
     for (std::int32_t y = firstRow; y < endRow; ++y) {
       std::int32_t x = y == 0 ? 1 : 0;
@@ -397,6 +404,10 @@ void TWorld::LevelCells(std::size_t& levelled) {
         // Only a plain pass in row order fails (ForEachBandInRowOrder).
         levelled = static_cast<std::size_t>(y) * Cols + static_cast<std::size_t>(x);
         throw;
+      }
+      if (paintRows) {
+        PaintCells(std::span(Cells.Row(y), static_cast<std::size_t>(Cols)), *CellLayer);
+        painted = static_cast<std::size_t>(y + 1) * Cols;
       }
     }
   };
@@ -412,16 +423,18 @@ void TWorld::LevelCells(std::size_t& levelled) {
 void TWorld::Render() {
   if (Painting) ClearAgentLayer();
   std::size_t levelled = 0;
+  std::size_t painted = 0;
+  const std::span<const TCell> cells(Cells.Flat());
   try {
-    LevelCells(levelled);
+    LevelCells(levelled, painted);
   } catch (const ESimError&) {
     // The cells levelled before the failure are painted, as a pass that paints
     // each cell right after its level leaves them.
-    if (Painting) PaintCells(std::span(Cells.Flat()).first(levelled), *CellLayer);
+    if (Painting) PaintCells(cells.subspan(painted, levelled - painted), *CellLayer);
     throw;
   }
   if (!Painting) return;
-  PaintCells(Cells.Flat(), *CellLayer);
+  PaintCells(cells.subspan(painted), *CellLayer);
   DrawAgents();
 }
 

@@ -139,8 +139,9 @@ class TWorld {
   void TakeBackDeposits(std::int32_t y, const double* values, std::int32_t x);
   // Copies the extremes into every cell and levels it, the rows shared among the
   // threads. Should a cell fail, the cells before it are levelled, none after, and
-  // their count is in levelled.
-  void LevelCells(std::size_t& levelled);
+  // their count is in levelled. Painting on one thread, it paints the rows it has
+  // levelled as it goes; painted counts the cells painted from the first on.
+  void LevelCells(std::size_t& levelled, std::size_t& painted);
   // The step's minimum as the lanes take it: Hi + Lo, where Lanes says they are it.
   struct TMinParts {
     double Hi, Lo;
