@@ -300,17 +300,20 @@ void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double mi
 // computed in doubles, off by at most 8 2^-53 of itself, which the factor
 // 1 + 2^-49 covers; should 2^-11 S (1 + 2^-49) round down below the normal
 // doubles, S < 2^-1011 and the sum is exact anyway. An infinite S fails.
-HWY_INLINE TMask SumsExactly(TDoubles d, const TVec (&a)[9]) {
+// Written out value by value, so that the nine stay in registers.
+template <class... TValues>
+HWY_INLINE TMask SumsExactly(TDoubles d, TValues... a) {
   const hn::RebindToUnsigned<TDoubles> du;
   const auto one = hn::Set(du, 1);
   TVec total = hn::Zero(d);
   // The smallest nonzero magnitude: a zero's bits less one wrap to the largest.
   auto least = hn::Set(du, ~std::uint64_t{0});
-  for (const TVec& value : a) {
+  const auto take = [&](TVec value) HWY_ATTR {
     const TVec magnitude = hn::Abs(value);
     total = hn::Add(total, magnitude);
     least = hn::Min(least, hn::Sub(hn::BitCast(du, magnitude), one));
-  }
+  };
+  (take(a), ...);
   const TVec smallest = hn::BitCast(d, hn::Add(least, one));
   return hn::Lt(hn::Mul(total, hn::Set(d, 0x1p-11 * (1.0 + 0x1p-49))), smallest);
 }
@@ -347,30 +350,32 @@ void DiffuseLanes(const double* HWY_RESTRICT above, const double* HWY_RESTRICT c
   const TVec eighth = hn::Set(d, 0.125);
   const TVec tiny = hn::Set(d, 0x1p-900);
   for (; i < count; i += n) {
-    const TVec a[9] = {hn::LoadU(d, above + i - 1),  hn::LoadU(d, above + i),
-                       hn::LoadU(d, above + i + 1),  hn::LoadU(d, centre + i - 1),
-                       hn::LoadU(d, centre + i),     hn::LoadU(d, centre + i + 1),
-                       hn::LoadU(d, below + i - 1),  hn::LoadU(d, below + i),
-                       hn::LoadU(d, below + i + 1)};
-    TVec s = a[0];
+    const TVec a0 = hn::LoadU(d, above + i - 1), a1 = hn::LoadU(d, above + i),
+               a2 = hn::LoadU(d, above + i + 1), a3 = hn::LoadU(d, centre + i - 1),
+               a4 = hn::LoadU(d, centre + i), a5 = hn::LoadU(d, centre + i + 1),
+               a6 = hn::LoadU(d, below + i - 1), a7 = hn::LoadU(d, below + i),
+               a8 = hn::LoadU(d, below + i + 1);
+    TVec s = a0;
     TVec l = hn::Zero(d);
-    for (const int k : {1, 2, 3, 5, 6, 7, 8}) {
+    const auto add = [&](TVec value) HWY_ATTR {
       TVec e;
-      TwoSum(s, a[k], s, e);
+      TwoSum(s, value, s, e);
       l = hn::Add(l, e);
-    }
+    };
+    add(a1), add(a2), add(a3), add(a5), add(a6), add(a7), add(a8);
     TVec p, pe, u, ue, r, rr;
     TwoProduct(hn::Mul(s, eighth), strengthV, p, pe);
     const TVec g = hn::Mul(hn::Mul(l, eighth), strengthV);
     const TVec w = hn::Add(pe, g);
-    TwoSum(p, a[4], u, ue);
+    TwoSum(p, a4, u, ue);
     const TVec z = hn::Add(ue, w);
     TwoSum(u, z, r, rr);
     const TVec spread = hn::Add(hn::Add(hn::Abs(z), hn::Abs(w)), hn::Abs(g));
     const TVec err = hn::MulAdd(spread, hn::Set(d, 0x1p-52),
                                 hn::MulAdd(hn::Abs(p), hn::Set(d, 0x1p-63), hn::Abs(rr)));
     const TMask large = hn::And(hn::Ge(hn::Abs(s), tiny), hn::Ge(hn::Abs(p), tiny));
-    const TMask ok = hn::And(hn::And(SumsExactly(d, a), large), StoredAs(d, r, err));
+    const TMask ok = hn::And(hn::And(SumsExactly(d, a0, a1, a2, a3, a4, a5, a6, a7, a8), large),
+                             StoredAs(d, r, err));
     hn::StoreU(r, d, out + i);
     StoreAccepted(d, ok, accepted + i);
   }
