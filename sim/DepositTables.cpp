@@ -84,14 +84,14 @@ void TDepositTables::ScaleGrowth(double scaling) {
   for (std::size_t distance = 0; distance < byDistance.size(); ++distance) {
     byDistance[distance] = SplitGrowth(Growth(static_cast<std::int32_t>(distance), scaling));
   }
-  const std::size_t size = OffsetRowOfGrowth.size() * static_cast<std::size_t>(Cols);
+  const std::size_t size = OffsetRowOfGrowth.size() * 2 * static_cast<std::size_t>(Cols);
   OffsetGrowthHi.assign(size + kLanePadding, 0.0);
   OffsetGrowthLo.assign(size + kLanePadding, 0.0);
   std::size_t i = 0;
   for (const std::int32_t dy : OffsetRowOfGrowth) {
     const std::int32_t* distances = OffsetDistances.data() + OffsetRowStart(dy);
-    for (std::int32_t x = 0; x < Cols; ++x, ++i) {
-      const TGrowthParts& parts = byDistance[static_cast<std::size_t>(distances[x])];
+    for (std::int32_t k = 0; k < 2 * Cols; ++k, ++i) {
+      const TGrowthParts& parts = byDistance[static_cast<std::size_t>(distances[k % Cols])];
       OffsetGrowthHi[i] = parts.Hi;
       OffsetGrowthLo[i] = parts.Lo;
     }
@@ -107,17 +107,12 @@ std::ptrdiff_t TDepositTables::OffsetRowStart(std::int32_t dy) const {
 
 std::ptrdiff_t TDepositTables::GrowthRowStart(std::int32_t dy) const {
   const std::int32_t wrapped = dy < 0 ? dy + Rows : dy;
-  return static_cast<std::ptrdiff_t>(GrowthRowOf[static_cast<std::size_t>(wrapped)]) * Cols;
+  return static_cast<std::ptrdiff_t>(GrowthRowOf[static_cast<std::size_t>(wrapped)]) * 2 * Cols;
 }
 
-void TDepositTables::AgentRuns(const TAgent& agent, std::int32_t y, TGrowthRun* runs) const {
-  const std::ptrdiff_t start = GrowthRowStart(y - agent.GridY);
-  const double* hi = OffsetGrowthHi.data() + start;
-  const double* lo = OffsetGrowthLo.data() + start;
-  const std::int32_t left = Cols - agent.GridX;
-  // The columns left of the agent lie Cols - GridX and more to its right, round the torus.
-  runs[0] = {hi + left, lo + left, 0, agent.GridX};
-  runs[1] = {hi, lo, agent.GridX, left};
+void TDepositTables::AgentRun(const TAgent& agent, std::int32_t y, TGrowthRun& run) const {
+  const std::ptrdiff_t start = GrowthRowStart(y - agent.GridY) + Cols - agent.GridX;
+  run = {OffsetGrowthHi.data() + start, OffsetGrowthLo.data() + start, 0, Cols};
 }
 
 void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agents,
@@ -137,8 +132,8 @@ void TDepositTables::AddGrowthToRow(TCell* row, std::int32_t y, const std::vecto
                                     TDepositScratch& scratch, bool lanes,
                                     const TRowDone& rowDone) const {
   // One row's values stay in the cache while every agent adds to them.
-  scratch.Runs.resize(2 * agents.size());
-  for (std::size_t i = 0; i < agents.size(); ++i) AgentRuns(agents[i], y, &scratch.Runs[2 * i]);
+  scratch.Runs.resize(agents.size());
+  for (std::size_t i = 0; i < agents.size(); ++i) AgentRun(agents[i], y, scratch.Runs[i]);
   const auto add = lanes ? AddGrowthLanes : AddGrowthPlainly;
   add(scratch.Values.data(), scratch.Runs.data(), scratch.Runs.size());
   const TAgent& last = agents.back();

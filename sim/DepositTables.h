@@ -70,14 +70,17 @@ class TDepositTables {
   // Where the cells dy rows below an agent (-Rows < dy < Rows, wrapped) begin in
   // the offset distances, which hold them by column offset 0..Cols-1.
   std::ptrdiff_t OffsetRowStart(std::int32_t dy) const;
-  // Where their growth begins in the growth tables, laid out alike.
+  // Where their growth begins in the growth tables, whose rows hold the growth by
+  // column offset 0..Cols-1 twice over.
   std::ptrdiff_t GrowthRowStart(std::int32_t dy) const;
   // Gives every offset row its row of the growth tables: one for each distinct
   // row of distances, so that the rows dy and Rows - dy, mirror images that
   // measure alike, share theirs and the tables take half the cache.
   void ShareMirroredRows();
-  // The two runs of agent's growth over row y into runs[0] and runs[1].
-  void AgentRuns(const TAgent& agent, std::int32_t y, TGrowthRun* runs) const;
+  // The run of agent's growth over row y into run: the columns left of the
+  // agent lie Cols - GridX and more to its right, round the torus, which a
+  // growth row held twice over gives in one run from column 0 on.
+  void AgentRun(const TAgent& agent, std::int32_t y, TGrowthRun& run) const;
 
   std::int32_t Cols = 0;
   std::int32_t Rows = 0;
@@ -86,8 +89,9 @@ class TDepositTables {
   std::int32_t LargestDistance = 0;
   std::vector<std::int32_t> GrowthRowOf;     // of each offset row
   std::vector<std::int32_t> OffsetRowOfGrowth;  // an offset row of each growth row
-  // The parts of the growth by growth row and column offset, padded for the
-  // lanes: they load them straight, where looking them up by distance would gather.
+  // The parts of the growth by growth row and column offset (each row twice over),
+  // padded for the lanes: they load them straight, where looking them up by
+  // distance would gather.
   std::vector<double> OffsetGrowthHi;
   std::vector<double> OffsetGrowthLo;
   bool Scaled = false;    // whether they hold the growth of ScaledFor
