@@ -25,6 +25,7 @@ namespace {
 const bool kAuditSwitched = setenv("TREVOLIN_AUDIT_LANES", "1", 1) == 0;
 
 using test::ExpectSamePixels;
+using test::Failure;
 using test::ExpectSameWorld;
 using test::TWorldFixture;
 
@@ -84,16 +85,6 @@ void Build(TWorldFixture& f, const TLongRunCase& c) {
   }
 }
 
-// The message of the step's failure, or empty.
-std::string StepFailure(TWorld& world) {
-  try {
-    world.SimStep();
-  } catch (const ESimError& e) {
-    return e.what();
-  }
-  return {};
-}
-
 constexpr const char* kKernelNames[kLaneKernels] = {"Deposit", "Diffuse", "levels"};
 
 std::vector<TLaneCounts> EveryKernelsCounts() {
@@ -124,8 +115,8 @@ TEST_P(ExactStepTest, GivesThePlainEvaluationStepForStep) {
   for (; step <= steps && failure.empty(); ++step) {
     const bool painting = step % kPaintEvery == 0;
     fast.World.Painting = painting;
-    failure = StepFailure(plain.World);
-    ASSERT_EQ(StepFailure(fast.World), failure) << "step " << step;
+    failure = Failure([&] { plain.World.SimStep(); });
+    ASSERT_EQ(Failure([&] { fast.World.SimStep(); }), failure) << "step " << step;
     ASSERT_NO_FATAL_FAILURE(ExpectSameWorld(fast.World, plain.World)) << "step " << step;
     ASSERT_EQ(fast.World.MoveCounts.RandomTurns, plain.World.MoveCounts.RandomTurns);
     ASSERT_EQ(fast.World.MoveCounts.OntoVisited, plain.World.MoveCounts.OntoVisited);

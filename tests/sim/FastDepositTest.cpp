@@ -18,6 +18,7 @@
 namespace trevolin {
 namespace {
 
+using test::Failure;
 using test::TWorldFixture;
 
 struct TDepositCase {
@@ -58,16 +59,6 @@ void Build(TWorldFixture& f, const TDepositCase& c) {
   FillField(f.World, c.NearTheTop);
 }
 
-// The message of what Deposit raised, or empty.
-std::string DepositFailure(TWorld& world) {
-  try {
-    world.Deposit();
-  } catch (const ESimError& e) {
-    return e.what();
-  }
-  return {};
-}
-
 void ExpectSameCells(const TWorld& fast, const TWorld& direct) {
   for (std::int32_t y = 0; y < direct.Rows; ++y) {
     for (std::int32_t x = 0; x < direct.Cols; ++x) {
@@ -93,7 +84,7 @@ TEST_P(FastDepositTest, GivesTheDirectValuesBitForBit) {
   direct.World.DepositSettings.Direct = true;
   // Twice, so that the second deposit reuses the tables of the first.
   for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(DepositFailure(fast.World), DepositFailure(direct.World));
+    EXPECT_EQ(Failure([&] { fast.World.Deposit(); }), Failure([&] { direct.World.Deposit(); }));
     ExpectSameCells(fast.World, direct.World);
   }
 }
