@@ -34,6 +34,7 @@ using test::ReadFile;
 using test::RunBatch;
 using test::TReferenceWorld;
 using test::TRunResult;
+using test::With;
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
@@ -43,11 +44,6 @@ std::vector<std::string> Fields(const std::string& line) {
   }
   fields.push_back(line.substr(start));
   return fields;
-}
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
 }
 
 // A small, quick world whose agents often turn at random and cross their trails.

@@ -48,6 +48,13 @@ std::map<std::string, std::string> FolderFiles(const std::filesystem::path& dir,
 // The lines of text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 
+// args followed by more.
+inline std::vector<std::string> With(std::vector<std::string> args,
+                                     const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
 // The world a run of args steps through, built beside it from the same options.
 class TReferenceWorld {
   TBatchHost Host;

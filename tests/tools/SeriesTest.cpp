@@ -24,13 +24,9 @@ using test::Lines;
 using test::ReadFile;
 using test::RunBatch;
 using test::TRunResult;
+using test::With;
 
 std::vector<std::string> Fields(const std::string& line) { return CsvFields(line); }
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
 
 struct TSamplingCase {
   const char* Name;

@@ -27,15 +27,11 @@ using test::FolderFiles;
 using test::Lines;
 using test::ReadFile;
 using test::RunSweep;
+using test::With;
 using test::TRunResult;
 
 // Far beyond what a test waits for: only a fault comes near it.
 constexpr std::chrono::seconds kDeadline{60};
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
 
 std::size_t CountRecords(const std::filesystem::path& dir) {
   std::size_t count = 0;

@@ -27,12 +27,8 @@ using test::FolderFiles;
 using test::Lines;
 using test::ReadFile;
 using test::RunSweep;
+using test::With;
 using test::TRunResult;
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
 
 std::size_t CountFiles(const std::filesystem::path& dir, const std::string& extension) {
   std::size_t count = 0;

@@ -27,6 +27,7 @@ using test::Lines;
 using test::ReadFile;
 using test::RunBatch;
 using test::RunSweep;
+using test::With;
 using test::TRunResult;
 
 std::vector<std::string> Fields(const std::string& line) {
@@ -45,11 +46,6 @@ std::string TenDigits(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.10g", value);
   return text;
-}
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
 }
 
 // A small plan: two thresholds, two wiggles, two seeds.
