@@ -218,6 +218,7 @@ bool TWorld::DiffuseAndDepositInOnePass(double strength) {
   PrepareDepositTables(*scaling);
   BandExtremesTaken = false;
   DepositScratch.resize(1);
+  DepositScratch.front().Values.resize(static_cast<std::size_t>(Cols) + kLanePadding);
   BandExtremes.assign(1, {kGlobalMaxStart, kGlobalMinStart});
   Undeposited.resize(Cells.Flat().size());
   const TDiffusionBoundaries boundaries(Cells, 1);
@@ -231,7 +232,6 @@ bool TWorld::DiffuseAndDepositInOnePass(double strength) {
 
 void TWorld::DiffuseAndDepositRow(std::int32_t y, TLaneDiffusionPass& diffusion) {
   TDepositScratch& scratch = DepositScratch.front();
-  scratch.Values.resize(static_cast<std::size_t>(Cols) + kLanePadding);
   std::int32_t x = 0;
   try {
     diffusion.NextRow(scratch.Values.data(), x);
