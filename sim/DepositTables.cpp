@@ -10,11 +10,11 @@ namespace trevolin {
 namespace {
 
 // AddGrowthLanes on the x87 unit alone.
-void AddGrowthPlainly(double* values, const TGrowthRun* runs, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
+void AddGrowthPlainly(double* values, std::int32_t count, const TGrowthRun* runs,
+                      std::size_t runCount) {
+  for (std::size_t i = 0; i < runCount; ++i) {
     const TGrowthRun& run = runs[i];
-    double* cells = values + run.First;
-    for (std::int32_t x = 0; x < run.Count; ++x) cells[x] = AddGrowthPlain(cells[x], run.Hi[x], run.Lo[x]);
+    for (std::int32_t x = 0; x < count; ++x) values[x] = AddGrowthPlain(values[x], run.Hi[x], run.Lo[x]);
   }
 }
 
@@ -112,7 +112,7 @@ std::ptrdiff_t TDepositTables::GrowthRowStart(std::int32_t dy) const {
 
 void TDepositTables::AgentRun(const TAgent& agent, std::int32_t y, TGrowthRun& run) const {
   const std::ptrdiff_t start = GrowthRowStart(y - agent.GridY) + Cols - agent.GridX;
-  run = {OffsetGrowthHi.data() + start, OffsetGrowthLo.data() + start, 0, Cols};
+  run = {OffsetGrowthHi.data() + start, OffsetGrowthLo.data() + start};
 }
 
 void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agents,
@@ -135,7 +135,7 @@ void TDepositTables::AddGrowthToRow(TCell* row, std::int32_t y, const std::vecto
   scratch.Runs.resize(agents.size());
   for (std::size_t i = 0; i < agents.size(); ++i) AgentRun(agents[i], y, scratch.Runs[i]);
   const auto add = lanes ? AddGrowthLanes : AddGrowthPlainly;
-  add(scratch.Values.data(), scratch.Runs.data(), scratch.Runs.size());
+  add(scratch.Values.data(), Cols, scratch.Runs.data(), scratch.Runs.size());
   const TAgent& last = agents.back();
   const std::int32_t* lastDistances = OffsetDistances.data() + OffsetRowStart(y - last.GridY);
   for (std::int32_t x = 0; x < Cols; ++x) {

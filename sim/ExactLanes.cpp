@@ -142,16 +142,18 @@ HWY_INLINE void SettleAndStore(TDoubles d, TVec r, TMask accepted, double* value
 //
 // Proof. X lies on t's side of s, within |t| (1 + 2^-53) of it. Let h be half
 // the gap from s to its neighbour on that side. The fused multiply-add rounds
-// s + t K, K = 1 + 2^-8, once; it gives s only where |t| K <= h. Then
-// |X - s| <= h (1 + 2^-53) / (1 + 2^-8) < h (1 - 2^-10). Near s on that side the
+// s + t K, K = 1 + 2^-10 + 2^-18, once; it gives s only where |t| K <= h.
+// Then |X - s| <= h (1 + 2^-53) / K < h (1 - 2^-10), as 1 / K lies below
+// 1 - 2^-10 - 2^-18 + 2^-19. K this close to 1 leaves to the longer proof only
+// the few lanes whose t is within about 2^-10 of h. Near s on that side the
 // 64-bit numbers lie h 2^-10 apart, so the first rounding moves X by at most
 // h 2^-11, and not past s; it stays within h of s, and the second rounding
 // gives s. Without a fused multiply-add, t K is rounded first: as if K were at
-// least 1 + 2^-8 - 2^-52, give or take 2^-1075, which changes none of this.
+// least K - 2^-52, give or take 2^-1075, which changes none of this.
 // |s| >= 2^-900 keeps s and h normal; an infinite or NaN s or t fails
 // the comparison (an overflowing s comes with a NaN t).
 HWY_INLINE TMask RoundsBackTo(TDoubles d, TVec s, TVec t) {
-  const TVec moved = hn::MulAdd(t, hn::Set(d, 1.0 + 0x1p-8), s);
+  const TVec moved = hn::MulAdd(t, hn::Set(d, 1.0 + 0x1p-10 + 0x1p-18), s);
   return hn::And(hn::Eq(moved, s), hn::Ge(hn::Abs(s), hn::Set(d, 0x1p-900)));
 }
 
@@ -217,11 +219,9 @@ HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTR
   }
 }
 
-void AddGrowthLanes(double* HWY_RESTRICT values, const TGrowthRun* HWY_RESTRICT runs,
-                    std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    AddRunLanes(values + runs[i].First, runs[i].Hi, runs[i].Lo, runs[i].Count);
-  }
+void AddGrowthLanes(double* HWY_RESTRICT values, std::int32_t count,
+                    const TGrowthRun* HWY_RESTRICT runs, std::size_t runCount) {
+  for (std::size_t i = 0; i < runCount; ++i) AddRunLanes(values, runs[i].Hi, runs[i].Lo, count);
 }
 
 // The mask as bytes, 1 for a lane it holds and 0 for one it does not.
@@ -417,8 +417,9 @@ namespace trevolin {
 
 HWY_EXPORT(AddGrowthLanes);
 
-void AddGrowthLanes(double* values, const TGrowthRun* runs, std::size_t count) {
-  HWY_DYNAMIC_DISPATCH(AddGrowthLanes)(values, runs, count);
+void AddGrowthLanes(double* values, std::int32_t count, const TGrowthRun* runs,
+                    std::size_t runCount) {
+  HWY_DYNAMIC_DISPATCH(AddGrowthLanes)(values, count, runs, runCount);
 }
 
 HWY_EXPORT(DiffuseLanes);

@@ -24,19 +24,19 @@ inline double AddGrowthPlain(double value, double hi, double lo) {
 // the widest vector of any instruction set the kernels are compiled for.
 inline constexpr std::size_t kLanePadding = 256 / sizeof(double);
 
-// One agent's growth over a run of a row's cells: values[First + i] grows by
-// Hi[i] + Lo[i] for i in 0..Count-1, each such sum being its extended growth
-// exactly (SplitGrowth) and at most 2^528.
+// One agent's growth over a row's cells: values[i] grows by Hi[i] + Lo[i], each
+// such sum being its extended growth exactly (SplitGrowth), 0 or more and at most
+// 2^528.
 struct TGrowthRun {
   const double* Hi;
   const double* Lo;
-  std::int32_t First;
-  std::int32_t Count;
 };
 
-// The runs in their order, each value as AddGrowthPlain gives it. values and
-// every run's arrays are padded by kLanePadding.
-void AddGrowthLanes(double* values, const TGrowthRun* runs, std::size_t count);
+// Adds the runs, in their order, to values[0..count-1], each sum as
+// AddGrowthPlain gives it. values and every run's arrays are padded by
+// kLanePadding.
+void AddGrowthLanes(double* values, std::int32_t count, const TGrowthRun* runs,
+                    std::size_t runCount);
 
 // The lanes of Diffuse's change to one row. above, centre and below hold the
 // values of the row above, the row and the row below as they stood before the

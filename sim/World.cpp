@@ -344,38 +344,52 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
   // fraction of their cost.
   const Extended max = GlobalMax;
   const Extended least = GlobalMin;
-  // The column at work is told through x only where a cell may fail.
-  for (std::int32_t column = x; column < Cols; ++column) {
-    TCell& cell = cells[column];
+  auto setExtremes = [&max, &least](TCell& cell) {
     std::memcpy(&cell.MaxValue, &max, sizeof max);
     std::memcpy(&cell.MinValue, &least, sizeof least);
-    const auto i = static_cast<std::size_t>(column);
-    if (scratch.Accepted[i] == 0) {
-      counts.Fallbacks += min.Lanes ? 1 : 0;
-      std::optional<double> shared = scale;
-      x = column;
-      cell.UpdateLevel(shared);
-      continue;
+  };
+  const std::uint8_t* accepted = scratch.Accepted.data();
+  // The column at work is told through x only where a cell may fail.
+  for (std::int32_t column = x; column < Cols;) {
+    // The lanes proved from column on, then the first cell they leave to UpdateLevel.
+    const void* rejected = std::memchr(accepted + column, 0, static_cast<std::size_t>(Cols - column));
+    const std::int32_t end =
+        rejected == nullptr ? Cols
+                            : static_cast<std::int32_t>(static_cast<const std::uint8_t*>(rejected) - accepted);
+    for (; column < end; ++column) {
+      TCell& cell = cells[column];
+      setExtremes(cell);
+      const auto i = static_cast<std::size_t>(column);
+      const double shifted = scratch.Shifted[i];
+      const std::int32_t levelOfT = 255 - static_cast<std::int32_t>(scratch.Ts[i]);
+      if (audit) AuditLevel(cell, scale, shifted, levelOfT, counts);
+      cell.Value = shifted;
+      cell.Level = levelOfT;
     }
-    const double shifted = scratch.Shifted[i];
-    const std::int32_t levelOfT = 255 - static_cast<std::int32_t>(scratch.Ts[i]);
-    if (audit) {
-      TCell x87 = cell;
-      std::optional<double> shared = scale;
-      x87.UpdateLevel(shared);
-      ++counts.Audited;
-      const bool same = std::bit_cast<std::uint64_t>(x87.Value) ==
-                            std::bit_cast<std::uint64_t>(shifted) &&
-                        x87.Level == levelOfT;
-      counts.Mismatches += same ? 0 : 1;
-    }
-    cell.Value = shifted;
-    cell.Level = levelOfT;
+    if (column == Cols) break;
+    counts.Fallbacks += min.Lanes ? 1 : 0;
+    setExtremes(cells[column]);
+    std::optional<double> shared = scale;
+    x = column;
+    cells[column].UpdateLevel(shared);
+    ++column;
   }
   x = Cols;
   // A row that fails goes uncounted: the counts only tell how the lanes fare.
   if (audit) counts.Lanes = static_cast<std::uint64_t>(Cols);
   CountLanes(TLaneKernel::Levels, counts);
+}
+
+void TWorld::AuditLevel(const TCell& cell, double scale, double shifted, std::int32_t level,
+                        TLaneCounts& counts) {
+  TCell x87 = cell;
+  std::optional<double> shared = scale;
+  x87.UpdateLevel(shared);
+  ++counts.Audited;
+  const bool same =
+      std::bit_cast<std::uint64_t>(x87.Value) == std::bit_cast<std::uint64_t>(shifted) &&
+      x87.Level == level;
+  counts.Mismatches += same ? 0 : 1;
 }
 
 void TWorld::LevelCells(std::size_t& levelled, std::size_t& painted) {

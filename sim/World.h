@@ -15,6 +15,7 @@
 #include "Calcer.h"
 #include "Canvas.h"
 #include "DepositTables.h"
+#include "ExactLanes.h"
 #include "agenten.h"
 #include "cell_P.h"
 
@@ -158,6 +159,10 @@ class TWorld {
   // fail, x is its column, the cells before it are levelled and none after.
   void LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinParts& min,
                 TLevelScratch& scratch);
+  // Counts whether UpdateLevel on the x87 unit gives cell, with the extremes
+  // copied in, the lanes' shifted value and level.
+  static void AuditLevel(const TCell& cell, double scale, double shifted, std::int32_t level,
+                         TLaneCounts& counts);
   double ReadDecimal(const std::string& text) const;
   void ClearAgentLayer();
   void DrawAgents();
