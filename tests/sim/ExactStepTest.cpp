@@ -37,6 +37,7 @@ enum class TStartField {
   NearTheTop,   // values up to 2^1020 of both signs
   Subnormal,    // values below the smallest normal double
   HugeBlock,    // a 2 x 2 block of 1.5e308 in the middle of the grid
+  FarApart,     // 1e308 in the middle of the grid and -1e308 in its corner
 };
 
 struct TLongRunCase {
@@ -82,6 +83,10 @@ void Build(TWorldFixture& f, const TLongRunCase& c) {
     for (std::int32_t dy = 0; dy < 2; ++dy) {
       for (std::int32_t dx = 0; dx < 2; ++dx) cells[cells.Cols() / 2 + dx][cells.Rows() / 2 + dy].Value = 1.5e308;
     }
+  }
+  if (c.Field == TStartField::FarApart) {
+    cells[cells.Cols() / 2][cells.Rows() / 2].Value = 1e308;
+    cells[0][0].Value = -1e308;
   }
 }
 
@@ -168,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
          TStartField::Subnormal, 300, 100, ""},
         {"DiffuseOverflowingMidRow", 200, 160, "4", "10", TSteering::Hill, "1", "0.1",
          TStartField::HugeBlock, 10, 10, "Floating point overflow"},
+        // Diffuse and Deposit go through; shifting the largest value by the
+        // smallest overflows halfway through the levels.
+        {"LevelsOverflowingMidGrid", 200, 160, "4", "10", TSteering::Hill, "0.04", "0.1",
+         TStartField::FarApart, 10, 10, "Floating point overflow"},
     }),
     [](const ::testing::TestParamInfo<TLongRunCase>& info) { return std::string(info.param.Name); });
 
