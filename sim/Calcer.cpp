@@ -138,7 +138,7 @@ namespace {
 
 // The values of a row as they stand, from column -1 to cols, wrapped: the
 // neighbours of every cell of the row, padded for the lanes.
-void CopyRow(const TCellList& grid, std::int32_t y, std::vector<double>& row) {
+void CopyRow(const TCellList& grid, std::int32_t y, TLaneRow& row) {
   const std::int32_t cols = grid.Cols();
   row.resize(static_cast<std::size_t>(cols) + 2 + kLanePadding);
   const TCell* cells = grid.Row(y);
@@ -172,14 +172,14 @@ TDiffusionBoundaries::TDiffusionBoundaries(const TCellList& grid, std::int32_t t
     const std::int32_t start = BandStart(rows, band, bands);
     for (const std::int32_t y : {(start - 1 + rows) % rows, start}) {
       if (std::none_of(Rows.begin(), Rows.end(), [y](const auto& row) { return row.first == y; })) {
-        Rows.emplace_back(y, std::vector<double>());
+        Rows.emplace_back(y, TLaneRow());
         CopyRow(grid, y, Rows.back().second);
       }
     }
   }
 }
 
-const std::vector<double>& TDiffusionBoundaries::Row(std::int32_t y) const {
+const TLaneRow& TDiffusionBoundaries::Row(std::int32_t y) const {
   return std::find_if(Rows.begin(), Rows.end(), [y](const auto& row) { return row.first == y; })
       ->second;
 }
@@ -243,7 +243,7 @@ void DiffuseOnLanes(double strength, TCellList& grid, std::int32_t threads) {
       },
       [&](std::int32_t first, std::int32_t end) {
         TLaneDiffusionPass pass(grid, boundaries, strength, first, end);
-        std::vector<double> values(static_cast<std::size_t>(grid.Cols()) + kLanePadding);
+        TLaneRow values(static_cast<std::size_t>(grid.Cols()) + kLanePadding);
         for (std::int32_t y = first; y < end; ++y) {
           std::int32_t x = 0;
           try {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Arithmetic.h"
+#include "ExactLanes.h"
 #include "cell_P.h"
 
 namespace trevolin {
@@ -92,10 +93,10 @@ class TDiffusionBoundaries {
  public:
   TDiffusionBoundaries(const TCellList& grid, std::int32_t threads);
   // Row y's copy, from column -1 to Cols, wrapped and padded for the lanes.
-  const std::vector<double>& Row(std::int32_t y) const;
+  const TLaneRow& Row(std::int32_t y) const;
 
  private:
-  std::vector<std::pair<std::int32_t, std::vector<double>>> Rows;
+  std::vector<std::pair<std::int32_t, TLaneRow>> Rows;
 };
 
 // One pass of DiffuseOnLanes over rows first..end-1, a row at a time in row
@@ -117,7 +118,7 @@ class TLaneDiffusionPass {
   double Strength;
   std::int32_t Y;
   std::int32_t End;
-  std::vector<double> Above, Centre, Below;
+  TLaneRow Above, Centre, Below;
   std::vector<std::uint8_t> Accepted;
 };
 

@@ -32,7 +32,7 @@ TGrowthParts SplitGrowth(Extended growth);
 
 // Scratch of TDepositTables::AddGrowth: a row's values and its growth runs.
 struct TDepositScratch {
-  std::vector<double> Values;
+  TLaneRow Values;
   std::vector<TGrowthRun> Runs;
 };
 

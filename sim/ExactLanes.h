@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "Arithmetic.h"
 
@@ -23,6 +25,25 @@ inline double AddGrowthPlain(double value, double hi, double lo) {
 // (any finite numbers): a kernel reads the last vector of a row whole. 256 bytes,
 // the widest vector of any instruction set the kernels are compiled for.
 inline constexpr std::size_t kLanePadding = 256 / sizeof(double);
+
+// Allocates arrays on 64-byte boundaries, the cache lines: a vector the lanes
+// load or store at a multiple of its width from the start then lies on one line,
+// where one across two costs nearly twice as much, its stores most.
+template <class T>
+struct TLineAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t kLine{64};
+  TLineAllocator() = default;
+  template <class U>
+  TLineAllocator(const TLineAllocator<U>&) {}
+  T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), kLine)); }
+  void deallocate(T* array, std::size_t) { ::operator delete(array, kLine); }
+  template <class U>
+  bool operator==(const TLineAllocator<U>&) const { return true; }
+};
+
+// A row of doubles for the lanes, from a cache line on.
+using TLaneRow = std::vector<double, TLineAllocator<double>>;
 
 // One agent's growth over a row's cells: values[i] grows by Hi[i] + Lo[i], each
 // such sum being its extended growth exactly (SplitGrowth), 0 or more and at most

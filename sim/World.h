@@ -151,7 +151,7 @@ class TWorld {
   TMinParts SplitMin(Extended min) const;
   // Scratch of LevelRow, one for each band of rows.
   struct TLevelScratch {
-    std::vector<double> Values, Shifted, Ts;
+    TLaneRow Values, Shifted, Ts;
     std::vector<std::uint8_t> Accepted;
   };
   // Copies the extremes into the cells of row y from column x on and levels them,
