@@ -210,12 +210,7 @@ void TLaneDiffusionPass::NextRow(double* values, std::int32_t& x) {
   // The lanes' values are in place; the x87 unit takes the cells they did not
   // prove, in column order, so that a failure leaves those before it set.
   const std::uint8_t* accepted = Accepted.data();
-  const auto next = [&](std::int32_t from) {
-    if (audit) return from;
-    const void* rejected = std::memchr(accepted + from, 0, static_cast<std::size_t>(cols - from));
-    return rejected == nullptr ? cols
-                               : static_cast<std::int32_t>(static_cast<const std::uint8_t*>(rejected) - accepted);
-  };
+  const auto next = [&](std::int32_t from) { return audit ? from : NextRejected(accepted, from, cols); };
   for (x = next(0); x < cols; x = next(x + 1)) {
     const double x87 = DiffusedValue(around, x, Strength);
     if (accepted[x] == 0) {

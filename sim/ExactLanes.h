@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -44,6 +45,18 @@ struct TLineAllocator {
 
 // A row of doubles for the lanes, from a cache line on.
 using TLaneRow = std::vector<double, TLineAllocator<double>>;
+
+// The first index from from on, below count, whose lane accepted[index] is 0
+// (not proved), or count. Mostly a whole row's lanes are proved, and then one
+// search finds the end; where none is, as off the lanes, every cell is next.
+inline std::int32_t NextRejected(const std::uint8_t* accepted, std::int32_t from,
+                                 std::int32_t count) {
+  if (from >= count || accepted[from] == 0) return from;
+  const void* rejected = std::memchr(accepted + from, 0, static_cast<std::size_t>(count - from));
+  return rejected == nullptr
+             ? count
+             : static_cast<std::int32_t>(static_cast<const std::uint8_t*>(rejected) - accepted);
+}
 
 // One agent's growth over a row's cells: values[i] grows by Hi[i] + Lo[i], each
 // such sum being its extended growth exactly (SplitGrowth), 0 or more and at most

@@ -1,6 +1,7 @@
 #include "World.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -341,21 +342,21 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
   const bool audit = min.Lanes && LaneAuditOn();
   TLaneCounts counts;
   // The extremes copied as bytes: the same bits as an x87 load and store, at a
-  // fraction of their cost.
-  const Extended max = GlobalMax;
-  const Extended least = GlobalMin;
-  auto setExtremes = [&max, &least](TCell& cell) {
-    std::memcpy(&cell.MaxValue, &max, sizeof max);
-    std::memcpy(&cell.MinValue, &least, sizeof least);
+  // fraction of their cost. Taken into byte arrays once, so that no cell waits
+  // on a 16-byte load of what an x87 store has just written.
+  std::array<unsigned char, sizeof(Extended)> max{};
+  std::array<unsigned char, sizeof(Extended)> least{};
+  std::memcpy(max.data(), &GlobalMax, sizeof(Extended));
+  std::memcpy(least.data(), &GlobalMin, sizeof(Extended));
+  auto setExtremes = [max, least](TCell& cell) {
+    std::memcpy(&cell.MaxValue, max.data(), max.size());
+    std::memcpy(&cell.MinValue, least.data(), least.size());
   };
   const std::uint8_t* accepted = scratch.Accepted.data();
   // The column at work is told through x only where a cell may fail.
   for (std::int32_t column = x; column < Cols;) {
     // The lanes proved from column on, then the first cell they leave to UpdateLevel.
-    const void* rejected = std::memchr(accepted + column, 0, static_cast<std::size_t>(Cols - column));
-    const std::int32_t end =
-        rejected == nullptr ? Cols
-                            : static_cast<std::int32_t>(static_cast<const std::uint8_t*>(rejected) - accepted);
+    const std::int32_t end = NextRejected(accepted, column, Cols);
     for (; column < end; ++column) {
       TCell& cell = cells[column];
       setExtremes(cell);
