@@ -52,19 +52,18 @@ void TPythonWorld::SavePng(const std::string& path) {
 }
 
 template <class T>
-TCellField TPythonWorld::Field(const T TCell::*member) const {
-  const TCell& first = World.Cells.Flat().front();
-  return {&(first.*member), static_cast<std::ptrdiff_t>(sizeof(TCell))};
+TCellField TPythonWorld::Field(const T* entries) {
+  return {entries, static_cast<std::ptrdiff_t>(sizeof(T))};
 }
 
-TCellField TPythonWorld::ValueField() const { return Field(&TCell::Value); }
-TCellField TPythonWorld::DistanceField() const { return Field(&TCell::Distance); }
-TCellField TPythonWorld::VisitedField() const { return Field(&TCell::Visited); }
+TCellField TPythonWorld::ValueField() const { return Field(World.Cells.Values()); }
+TCellField TPythonWorld::DistanceField() const { return Field(World.Cells.Distances()); }
+TCellField TPythonWorld::VisitedField() const { return Field(World.Cells.Visited()); }
 
 TCellField TPythonWorld::LevelField() const {
   static_assert(std::endian::native == std::endian::little,
                 "the level's low byte comes first only on a little-endian machine");
-  return Field(&TCell::Level);
+  return Field(World.Cells.Levels());
 }
 
 }  // namespace trevolin

@@ -73,7 +73,7 @@ class TPythonWorld {
 
  private:
   template <class T>
-  TCellField Field(const T TCell::*member) const;
+  static TCellField Field(const T* entries);
 
   TRandomGenerator Random;
   TBatchHost Host;

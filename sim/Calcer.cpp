@@ -67,12 +67,12 @@ void SumNeighboursOfRow(std::int32_t y, std::int32_t cols, std::int32_t rows, TL
     return;
   }
   SumNeighbours(0, y, cols, rows, buffer, grid);
-  const TCell* centre = grid.Row(y);
+  const double* centre = grid.ValueRow(y);
   const std::ptrdiff_t stride = grid.Cols();
   Extended* sums = buffer.Row(y);
   for (std::int32_t x = 1; x < cols - 1; ++x) {
     sums[x] = NeighbourSum(
-        [&](std::int32_t dx, std::int32_t dy) { return centre[x + dx + dy * stride].Value; });
+        [&](std::int32_t dx, std::int32_t dy) { return centre[x + dx + dy * stride]; });
   }
   SumNeighbours(cols - 1, y, cols, rows, buffer, grid);
 }
@@ -81,11 +81,11 @@ void SumNeighboursOfRow(std::int32_t y, std::int32_t cols, std::int32_t rows, TL
 // added to the cell.
 void AddIncrementsOfRow(std::int32_t y, std::int32_t cols, TLimbo& buffer, double strength,
                         TCellList& grid) {
-  TCell* cells = grid.Row(y);
+  double* values = grid.ValueRow(y);
   Extended* increments = buffer.Row(y);
   for (std::int32_t x = 0; x < cols; ++x) {
     increments[x] = increments[x] / 8.0L * strength;
-    cells[x].Value = StoreDouble(increments[x] + cells[x].Value);
+    values[x] = StoreDouble(increments[x] + values[x]);
   }
 }
 
@@ -99,8 +99,8 @@ bool IncrementsMightOverflow(std::int32_t first, std::int32_t end, double streng
   const std::int32_t rows = grid.Rows();
   double largest = 0.0;
   for (std::int32_t y = first - 1; y <= end; ++y) {
-    const TCell* row = grid.Row((y + rows) % rows);
-    for (std::int32_t x = 0; x < grid.Cols(); ++x) largest = std::max(largest, std::fabs(row[x].Value));
+    const double* row = grid.ValueRow((y + rows) % rows);
+    for (std::int32_t x = 0; x < grid.Cols(); ++x) largest = std::max(largest, std::fabs(row[x]));
   }
   return !(largest * (1.0L + std::fabs(strength)) < 0x1p1022L);
 }
@@ -113,7 +113,7 @@ void SumNeighbours(std::int32_t x, std::int32_t y, std::int32_t cols, std::int32
     std::int32_t nx = x + dx;
     std::int32_t ny = y + dy;
     WrapCoords(nx, ny, cols, rows);
-    return grid[nx][ny].Value;
+    return grid.Values()[grid.IndexOf(nx, ny)];
   });
 }
 
@@ -141,8 +141,7 @@ namespace {
 void CopyRow(const TCellList& grid, std::int32_t y, TLaneRow& row) {
   const std::int32_t cols = grid.Cols();
   row.resize(static_cast<std::size_t>(cols) + 2 + kLanePadding);
-  const TCell* cells = grid.Row(y);
-  for (std::int32_t x = 0; x < cols; ++x) row[static_cast<std::size_t>(x) + 1] = cells[x].Value;
+  std::memcpy(row.data() + 1, grid.ValueRow(y), static_cast<std::size_t>(cols) * sizeof(double));
   row[0] = row[static_cast<std::size_t>(cols)];
   row[static_cast<std::size_t>(cols) + 1] = row[1];
 }
@@ -159,8 +158,7 @@ double DiffusedValue(const double* const (&around)[3], std::int32_t x, double st
 
 // The first cols cells of row y given values[0..cols).
 void WriteRow(TCellList& grid, std::int32_t y, const double* values, std::int32_t cols) {
-  TCell* cells = grid.Row(y);
-  for (std::int32_t x = 0; x < cols; ++x) cells[x].Value = values[x];
+  std::memcpy(grid.ValueRow(y), values, static_cast<std::size_t>(cols) * sizeof(double));
 }
 
 }  // namespace

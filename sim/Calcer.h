@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Arithmetic.h"
+#include "CellGrid.h"
 #include "ExactLanes.h"
-#include "cell_P.h"
 
 namespace trevolin {
 
@@ -57,7 +57,7 @@ class TGrid {
   std::vector<T> Entries;
 };
 
-using TCellList = TGrid<TCell>;
+using TCellList = TCellGrid;
 // The scratch buffer of Diffuse; entries are never rounded to double.
 using TLimbo = TGrid<Extended>;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "ExactLanes.h"
 
@@ -122,13 +123,12 @@ void TDepositTables::AddGrowth(TCellList& cells, const std::vector<TAgent>& agen
   if (agents.empty()) return;
   scratch.Values.resize(static_cast<std::size_t>(Cols) + kLanePadding);
   for (std::int32_t y = firstRow; y < endRow; ++y) {
-    const TCell* row = cells.Row(y);
-    for (std::int32_t x = 0; x < Cols; ++x) scratch.Values[static_cast<std::size_t>(x)] = row[x].Value;
-    AddGrowthToRow(cells.Row(y), y, agents, scratch, lanes, rowDone);
+    std::memcpy(scratch.Values.data(), cells.ValueRow(y), static_cast<std::size_t>(Cols) * sizeof(double));
+    AddGrowthToRow(cells, y, agents, scratch, lanes, rowDone);
   }
 }
 
-void TDepositTables::AddGrowthToRow(TCell* row, std::int32_t y, const std::vector<TAgent>& agents,
+void TDepositTables::AddGrowthToRow(TCellList& cells, std::int32_t y, const std::vector<TAgent>& agents,
                                     TDepositScratch& scratch, bool lanes,
                                     const TRowDone& rowDone) const {
   // One row's values stay in the cache while every agent adds to them.
@@ -136,13 +136,16 @@ void TDepositTables::AddGrowthToRow(TCell* row, std::int32_t y, const std::vecto
   for (std::size_t i = 0; i < agents.size(); ++i) AgentRun(agents[i], y, scratch.Runs[i]);
   const auto add = lanes ? AddGrowthLanes : AddGrowthPlainly;
   add(scratch.Values.data(), Cols, scratch.Runs.data(), scratch.Runs.size());
+  const auto cols = static_cast<std::size_t>(Cols);
+  std::memcpy(cells.ValueRow(y), scratch.Values.data(), cols * sizeof(double));
+  // The distances to the last agent: columns left of it from the offsets
+  // Cols - GridX on, the others from offset 0 on.
   const TAgent& last = agents.back();
   const std::int32_t* lastDistances = OffsetDistances.data() + OffsetRowStart(y - last.GridY);
-  for (std::int32_t x = 0; x < Cols; ++x) {
-    const std::int32_t dx = x - last.GridX;
-    row[x].Value = scratch.Values[static_cast<std::size_t>(x)];
-    row[x].Distance = lastDistances[dx < 0 ? dx + Cols : dx];
-  }
+  std::int32_t* distances = cells.Distances() + cells.IndexOf(0, y);
+  const auto left = static_cast<std::size_t>(last.GridX);
+  std::memcpy(distances, lastDistances + (cols - left), left * sizeof(std::int32_t));
+  std::memcpy(distances + left, lastDistances, (cols - left) * sizeof(std::int32_t));
   rowDone(std::span(scratch.Values).first(static_cast<std::size_t>(Cols)));
 }
 

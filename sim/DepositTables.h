@@ -61,9 +61,9 @@ class TDepositTables {
   void AddGrowth(TCellList& cells, const std::vector<TAgent>& agents, std::int32_t firstRow,
                  std::int32_t endRow, TDepositScratch& scratch, bool lanes,
                  const TRowDone& rowDone) const;
-  // AddGrowth for the single row y of cells row, whose values scratch holds
-  // already, agents not empty.
-  void AddGrowthToRow(TCell* row, std::int32_t y, const std::vector<TAgent>& agents,
+  // AddGrowth for the single row y of cells, whose values scratch holds already,
+  // agents not empty.
+  void AddGrowthToRow(TCellList& cells, std::int32_t y, const std::vector<TAgent>& agents,
                       TDepositScratch& scratch, bool lanes, const TRowDone& rowDone) const;
 
  private:

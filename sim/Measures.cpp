@@ -7,9 +7,8 @@
 namespace trevolin {
 
 std::int64_t VisitedCells(const TWorld& world) {
-  const auto& cells = world.Cells.Flat();
-  return std::count_if(cells.begin(), cells.end(),
-                       [](const TCell& cell) { return cell.Visited == 1; });
+  const std::uint8_t* visited = world.Cells.Visited();
+  return std::count(visited, visited + world.Cells.Count(), std::uint8_t{1});
 }
 
 void TMeasureRecorder::CountStep(const TWorld& world) {

@@ -83,17 +83,14 @@ void TWorld::CreateLayers() {
 }
 
 void TWorld::CreateCells() {
-  for (std::int32_t y = 0; y < Rows; ++y) {
-    for (std::int32_t x = 0; x < Cols; ++x) {
-      Cells[x][y] = TCell(x * CellSize + HalfCell, y * CellSize + HalfCell, HalfCell);
-    }
-  }
+  Cells.Resize(Cols, Rows);
+  Cells.SetGeometry(CellSize, HalfCell);
   ResetCells();
 }
 
 void TWorld::ResetCells() {
   Random.Randomize();
-  for (TCell& cell : Cells.Flat()) {
+  for (TCellRef cell : Cells.Flat()) {
     cell.Level = 255;
     cell.MaxValue = 1.0L;
     cell.Value = 0.0;
@@ -122,16 +119,11 @@ void TWorld::PlaceAgents() {
 
 namespace {
 
-double ValueOf(const TCell& cell) { return cell.Value; }
-double ValueOf(double value) { return value; }
-
 // The first value among values equal to value, one of them: equal doubles are
 // the same bits but for the zeros' signs.
-template <class TEntry>
-double FirstEqual(std::span<const TEntry> values, double value) {
+double FirstEqual(std::span<const double> values, double value) {
   if (value != 0.0) return value;
-  return ValueOf(*std::find_if(values.begin(), values.end(),
-                               [](const TEntry& entry) { return ValueOf(entry) == 0.0; }));
+  return *std::find(values.begin(), values.end(), 0.0);
 }
 
 // The extremes a single pass would find over values, starting from max and min,
@@ -139,26 +131,18 @@ double FirstEqual(std::span<const TEntry> values, double value) {
 // values the first stays: bands passed through in row order give what one pass
 // over all their rows gives. Done on doubles, which is the same: a double beyond
 // an extreme is beyond it in extended too.
-template <class TEntry>
-void TakeExtremes(std::span<const TEntry> values, Extended& max, Extended& min) {
+void TakeExtremes(std::span<const double> values, Extended& max, Extended& min) {
   if (values.empty()) return;
-  double highest = ValueOf(values.front());
+  double highest = values.front();
   double lowest = highest;
-  if constexpr (std::is_same_v<TEntry, double>) {
-    RowExtremes(values.data(), static_cast<std::int32_t>(values.size()), highest, lowest);
-  } else {
-    for (const TEntry& entry : values) {
-      highest = std::max(highest, ValueOf(entry));
-      lowest = std::min(lowest, ValueOf(entry));
-    }
-  }
+  RowExtremes(values.data(), static_cast<std::int32_t>(values.size()), highest, lowest);
   if (!(max >= highest)) max = FirstEqual(values, highest);
   if (min > lowest) min = FirstEqual(values, lowest);
 }
 
-// The cells of rows first..end-1.
-std::span<TCell> RowsOf(TCellList& cells, std::int32_t first, std::int32_t end) {
-  return {cells.Row(first), static_cast<std::size_t>(end - first) * cells.Cols()};
+// The values of rows first..end-1.
+std::span<const double> ValuesOf(const TCellList& cells, std::int32_t first, std::int32_t end) {
+  return {cells.ValueRow(first), static_cast<std::size_t>(end - first) * cells.Cols()};
 }
 
 }  // namespace
@@ -172,11 +156,9 @@ std::int32_t TWorld::ImagePixel(std::int32_t i, std::int32_t home, double half,
 
 std::int32_t TWorld::CellDistance(std::int32_t x, std::int32_t y, std::int32_t agentX,
                                   std::int32_t agentY) const {
-  const TCell& cell = Cells[x][y];
-  const TCell& home = Cells[agentX][agentY];
-  const std::int32_t px = ImagePixel(x, agentX, Cols / 2.0, Cols, cell.PositionX());
-  const std::int32_t py = ImagePixel(y, agentY, Rows / 2.0, Rows, cell.PositionY());
-  return GridDistance(px, py, home.PositionX(), home.PositionY());
+  const std::int32_t px = ImagePixel(x, agentX, Cols / 2.0, Cols, Cells.PositionX(x));
+  const std::int32_t py = ImagePixel(y, agentY, Rows / 2.0, Rows, Cells.PositionY(y));
+  return GridDistance(px, py, Cells.PositionX(agentX), Cells.PositionY(agentY));
 }
 
 void TWorld::Deposit() {
@@ -221,12 +203,13 @@ bool TWorld::DiffuseAndDepositInOnePass(double strength) {
   DepositScratch.resize(1);
   DepositScratch.front().Values.resize(static_cast<std::size_t>(Cols) + kLanePadding);
   BandExtremes.assign(1, {kGlobalMaxStart, kGlobalMinStart});
-  Undeposited.resize(Cells.Flat().size());
+  UndepositedValues.resize(Cells.Count());
+  UndepositedDistances.resize(Cells.Count());
   const TDiffusionBoundaries boundaries(Cells, 1);
   TLaneDiffusionPass diffusion(Cells, boundaries, strength, 0, Rows);
   for (std::int32_t y = 0; y < Rows; ++y) DiffuseAndDepositRow(y, diffusion);
   // The marks change nothing the pass computes.
-  for (const TAgent& agent : Agents) Cells[agent.GridX][agent.GridY].Visited = 1;
+  MarkAgentCells();
   BandExtremesTaken = true;
   return true;
 }
@@ -240,44 +223,46 @@ void TWorld::DiffuseAndDepositRow(std::int32_t y, TLaneDiffusionPass& diffusion)
     TakeBackDeposits(y, scratch.Values.data(), x);
     throw;
   }
-  TCell* row = Cells.Row(y);
+  const std::size_t first = Cells.IndexOf(0, y);
   const auto cols = static_cast<std::size_t>(Cols);
-  TUndeposited* undeposited = Undeposited.data() + static_cast<std::size_t>(y) * cols;
-  for (std::size_t i = 0; i < cols; ++i) undeposited[i] = {scratch.Values[i], row[i].Distance};
+  std::memcpy(UndepositedValues.data() + first, scratch.Values.data(), cols * sizeof(double));
+  std::memcpy(UndepositedDistances.data() + first, Cells.Distances() + first,
+              cols * sizeof(std::int32_t));
   auto& [max, min] = BandExtremes.front();
-  DepositTables.AddGrowthToRow(row, y, Agents, scratch, Lanes,
+  DepositTables.AddGrowthToRow(Cells, y, Agents, scratch, Lanes,
                                [&max, &min](std::span<const double> values) {
                                  TakeExtremes(values, max, min);
                                });
 }
 
 void TWorld::TakeBackDeposits(std::int32_t y, const double* values, std::int32_t x) {
-  const auto cols = static_cast<std::size_t>(Cols);
-  const std::size_t deposited = static_cast<std::size_t>(y) * cols;
-  for (std::size_t i = 0; i < deposited; ++i) {
-    TCell& cell = Cells.Flat()[i];
-    cell.Value = Undeposited[i].Value;
-    cell.Distance = Undeposited[i].Distance;
-  }
-  TCell* row = Cells.Row(y);
-  for (std::int32_t i = 0; i < x; ++i) row[i].Value = values[i];
+  const std::size_t deposited = Cells.IndexOf(0, y);
+  std::memcpy(Cells.Values(), UndepositedValues.data(), deposited * sizeof(double));
+  std::memcpy(Cells.Distances(), UndepositedDistances.data(), deposited * sizeof(std::int32_t));
+  std::memcpy(Cells.ValueRow(y), values, static_cast<std::size_t>(x) * sizeof(double));
 }
 
 void TWorld::DepositDirectly(double scaling) {
   for (const TAgent& agent : Agents) {
-    Cells[agent.GridX][agent.GridY].Visited = 1;
+    Cells.Visited()[Cells.IndexOf(agent.GridX, agent.GridY)] = 1;
     for (std::int32_t y = 0; y < Rows; ++y) {
       for (std::int32_t x = 0; x < Cols; ++x) {
-        TCell& cell = Cells[x][y];
-        cell.Distance = CellDistance(x, y, agent.GridX, agent.GridY);
-        cell.Value = StoreDouble(cell.Value + Growth(cell.Distance, scaling));
+        const std::size_t i = Cells.IndexOf(x, y);
+        std::int32_t& distance = Cells.Distances()[i];
+        double& value = Cells.Values()[i];
+        distance = CellDistance(x, y, agent.GridX, agent.GridY);
+        value = StoreDouble(value + Growth(distance, scaling));
       }
     }
   }
 }
 
+void TWorld::MarkAgentCells() {
+  for (const TAgent& agent : Agents) Cells.Visited()[Cells.IndexOf(agent.GridX, agent.GridY)] = 1;
+}
+
 void TWorld::DepositFromTables() {
-  for (const TAgent& agent : Agents) Cells[agent.GridX][agent.GridY].Visited = 1;
+  MarkAgentCells();
   const auto bands = static_cast<std::size_t>(BandCount(Rows, Threads));
   DepositScratch.resize(bands);
   BandExtremes.resize(bands);
@@ -304,7 +289,7 @@ void TWorld::FindExtremes() {
     auto& [max, min] = BandExtremes[static_cast<std::size_t>(band)];
     max = kGlobalMaxStart;
     min = kGlobalMinStart;
-    TakeExtremes(std::span<const TCell>(RowsOf(Cells, first, end)), max, min);
+    TakeExtremes(ValuesOf(Cells, first, end), max, min);
   });
   CombineBandExtremes();
 }
@@ -328,51 +313,39 @@ TWorld::TMinParts TWorld::SplitMin(Extended min) const {
 
 void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinParts& min,
                       TLevelScratch& scratch) {
-  TCell* cells = Cells.Row(y);
+  double* values = Cells.ValueRow(y);
+  std::int32_t* levels = Cells.Levels() + Cells.IndexOf(0, y);
   const auto count = static_cast<std::size_t>(Cols);
   scratch.Accepted.assign(count + kLanePadding, 0);
   if (min.Lanes) {
-    scratch.Values.resize(count + kLanePadding);
     scratch.Shifted.resize(count + kLanePadding);
     scratch.Ts.resize(count + kLanePadding);
-    for (std::size_t i = 0; i < count; ++i) scratch.Values[i] = cells[i].Value;
-    LevelLanes(scratch.Values.data(), Cols, min.Hi, min.Lo, scale, scratch.Shifted.data(),
-               scratch.Ts.data(), scratch.Accepted.data());
+    // The values past the row, read by its last vector, are the next row's or the
+    // grid's padding.
+    LevelLanes(values, Cols, min.Hi, min.Lo, scale, scratch.Shifted.data(), scratch.Ts.data(),
+               scratch.Accepted.data());
   }
   const bool audit = min.Lanes && LaneAuditOn();
   TLaneCounts counts;
-  // The extremes copied as bytes: the same bits as an x87 load and store, at a
-  // fraction of their cost. Taken into byte arrays once, so that no cell waits
-  // on a 16-byte load of what an x87 store has just written.
-  std::array<unsigned char, sizeof(Extended)> max{};
-  std::array<unsigned char, sizeof(Extended)> least{};
-  std::memcpy(max.data(), &GlobalMax, sizeof(Extended));
-  std::memcpy(least.data(), &GlobalMin, sizeof(Extended));
-  auto setExtremes = [max, least](TCell& cell) {
-    std::memcpy(&cell.MaxValue, max.data(), max.size());
-    std::memcpy(&cell.MinValue, least.data(), least.size());
-  };
   const std::uint8_t* accepted = scratch.Accepted.data();
   // The column at work is told through x only where a cell may fail.
   for (std::int32_t column = x; column < Cols;) {
     // The lanes proved from column on, then the first cell they leave to UpdateLevel.
     const std::int32_t end = NextRejected(accepted, column, Cols);
-    for (; column < end; ++column) {
-      TCell& cell = cells[column];
-      setExtremes(cell);
-      const auto i = static_cast<std::size_t>(column);
-      const double shifted = scratch.Shifted[i];
-      const std::int32_t levelOfT = 255 - static_cast<std::int32_t>(scratch.Ts[i]);
-      if (audit) AuditLevel(cell, scale, shifted, levelOfT, counts);
-      cell.Value = shifted;
-      cell.Level = levelOfT;
+    const auto from = static_cast<std::size_t>(column);
+    const auto proved = static_cast<std::size_t>(end - column);
+    if (audit) AuditLevels(values + from, proved, scale, scratch.Shifted.data() + from,
+                           scratch.Ts.data() + from, counts);
+    std::memcpy(values + from, scratch.Shifted.data() + from, proved * sizeof(double));
+    for (std::size_t i = from; i < from + proved; ++i) {
+      levels[i] = 255 - static_cast<std::int32_t>(scratch.Ts[i]);
     }
+    column = end;
     if (column == Cols) break;
     counts.Fallbacks += min.Lanes ? 1 : 0;
-    setExtremes(cells[column]);
     std::optional<double> shared = scale;
     x = column;
-    cells[column].UpdateLevel(shared);
+    UpdateLevelOf(values[column], levels[column], GlobalMax, GlobalMin, shared);
     ++column;
   }
   x = Cols;
@@ -381,29 +354,45 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
   CountLanes(TLaneKernel::Levels, counts);
 }
 
-void TWorld::AuditLevel(const TCell& cell, double scale, double shifted, std::int32_t level,
-                        TLaneCounts& counts) {
-  TCell x87 = cell;
-  std::optional<double> shared = scale;
-  x87.UpdateLevel(shared);
-  ++counts.Audited;
-  const bool same =
-      std::bit_cast<std::uint64_t>(x87.Value) == std::bit_cast<std::uint64_t>(shifted) &&
-      x87.Level == level;
-  counts.Mismatches += same ? 0 : 1;
+void TWorld::AuditLevels(const double* values, std::size_t count, double scale,
+                         const double* shifted, const double* ts, TLaneCounts& counts) const {
+  for (std::size_t i = 0; i < count; ++i) {
+    double x87Value = values[i];
+    std::int32_t x87Level = 0;
+    std::optional<double> shared = scale;
+    UpdateLevelOf(x87Value, x87Level, GlobalMax, GlobalMin, shared);
+    ++counts.Audited;
+    const bool same =
+        std::bit_cast<std::uint64_t>(x87Value) == std::bit_cast<std::uint64_t>(shifted[i]) &&
+        x87Level == 255 - static_cast<std::int32_t>(ts[i]);
+    counts.Mismatches += same ? 0 : 1;
+  }
 }
 
 void TWorld::LevelCells(std::size_t& levelled, std::size_t& painted) {
   levelled = 0;
   painted = 0;
   if (Cells.Empty()) return;
+  try {
+    LevelCellsInOrder(levelled, painted);
+  } catch (const ESimError&) {
+    // The extremes were copied into every cell levelled and into the one that failed.
+    CopyExtremesIntoCells(levelled + 1);
+    throw;
+  }
+  CopyExtremesIntoCells(Cells.Count());
+}
+
+void TWorld::CopyExtremesIntoCells(std::size_t count) {
+  Cells.MaxValues().Fill(GlobalMax, count);
+  Cells.MinValues().Fill(GlobalMin, count);
+}
+
+void TWorld::LevelCellsInOrder(std::size_t& levelled, std::size_t& painted) {
   // Every cell gets the same extremes, so they share one level scale, which the
   // first cell works out, failing there if it cannot be had.
   std::optional<double> scale;
-  TCell& first = Cells.Flat().front();
-  first.MaxValue = GlobalMax;
-  first.MinValue = GlobalMin;
-  first.UpdateLevel(scale);
+  UpdateLevelOf(Cells.Values()[0], Cells.Levels()[0], GlobalMax, GlobalMin, scale);
   levelled = 1;
   const TMinParts minParts = SplitMin(GlobalMin);
   // On one thread each row is painted while its cells are in the cache.
@@ -417,45 +406,44 @@ void TWorld::LevelCells(std::size_t& levelled, std::size_t& painted) {
         LevelRow(y, x, *scale, minParts, scratch);
       } catch (const ESimError&) {
         // Only a plain pass in row order fails (ForEachBandInRowOrder).
-        levelled = static_cast<std::size_t>(y) * Cols + static_cast<std::size_t>(x);
+        levelled = Cells.IndexOf(x, y);
         throw;
       }
       if (paintRows) {
-        PaintCells(std::span(Cells.Row(y), static_cast<std::size_t>(Cols)), *CellLayer);
-        painted = static_cast<std::size_t>(y + 1) * Cols;
+        PaintCells(Cells, Cells.IndexOf(0, y), Cells.IndexOf(0, y + 1), *CellLayer);
+        painted = Cells.IndexOf(0, y + 1);
       }
     }
   };
   ForEachBandInRowOrder(
       Rows, Threads,
       [this, &scale](std::int32_t firstRow, std::int32_t endRow) {
-        return LevelsMightFail(RowsOf(Cells, firstRow, endRow), GlobalMin, *scale);
+        return LevelsMightFail(ValuesOf(Cells, firstRow, endRow), GlobalMin, *scale);
       },
       level);
-  levelled = Cells.Flat().size();
+  levelled = Cells.Count();
 }
 
 void TWorld::Render() {
   if (Painting) ClearAgentLayer();
   std::size_t levelled = 0;
   std::size_t painted = 0;
-  const std::span<const TCell> cells(Cells.Flat());
   try {
     LevelCells(levelled, painted);
   } catch (const ESimError&) {
     // The cells levelled before the failure are painted, as a pass that paints
     // each cell right after its level leaves them.
-    if (Painting) PaintCells(cells.subspan(painted, levelled - painted), *CellLayer);
+    if (Painting) PaintCells(Cells, painted, levelled, *CellLayer);
     throw;
   }
   if (!Painting) return;
-  PaintCells(cells.subspan(painted), *CellLayer);
+  PaintCells(Cells, painted, Cells.Count(), *CellLayer);
   DrawAgents();
 }
 
 void TWorld::PaintWorld() {
   ClearAgentLayer();
-  PaintCells(Cells.Flat(), *CellLayer);
+  PaintCells(Cells, 0, Cells.Count(), *CellLayer);
   DrawAgents();
 }
 
@@ -486,7 +474,7 @@ void TWorld::MoveAgents() {
     std::int32_t x = agent.GridX + agent.StepX;
     std::int32_t y = agent.GridY + agent.StepY;
     WrapCoords(x, y, Cols, Rows);
-    if (Cells[x][y].Visited == 1) ++MoveCounts.OntoVisited;
+    if (Cells.Visited()[Cells.IndexOf(x, y)] == 1) ++MoveCounts.OntoVisited;
     agent.GridX = x;
     agent.GridY = y;
     agent.SetPosX(agent.GridX * CellSize + HalfCell);
@@ -507,7 +495,7 @@ void TWorld::Sense(std::int32_t index) {
     std::int32_t x = agent.GridX + agent.Directions[j].DX;
     std::int32_t y = agent.GridY + agent.Directions[j].DY;
     WrapCoords(x, y, Cols, Rows);
-    const double v = Cells[x][y].Value;
+    const double v = Cells.Values()[Cells.IndexOf(x, y)];
     Samples[j] = StoreDouble(Extended{v} + noise);
     agent.SenseSum = StoreDouble((Extended{agent.SenseSum} + v) + noise);
   }

@@ -17,7 +17,6 @@
 #include "DepositTables.h"
 #include "ExactLanes.h"
 #include "agenten.h"
-#include "cell_P.h"
 
 namespace trevolin {
 
@@ -143,6 +142,12 @@ class TWorld {
   // their count is in levelled. Painting on one thread, it paints the rows it has
   // levelled as it goes; painted counts the cells painted from the first on.
   void LevelCells(std::size_t& levelled, std::size_t& painted);
+  // LevelCells but for the extremes, which the cells take once it is done.
+  void LevelCellsInOrder(std::size_t& levelled, std::size_t& painted);
+  // GlobalMax and GlobalMin into the first count cells.
+  void CopyExtremesIntoCells(std::size_t count);
+  // Marks every agent's cell visited.
+  void MarkAgentCells();
   // The step's minimum as the lanes take it: Hi + Lo, where Lanes says they are it.
   struct TMinParts {
     double Hi, Lo;
@@ -151,18 +156,18 @@ class TWorld {
   TMinParts SplitMin(Extended min) const;
   // Scratch of LevelRow, one for each band of rows.
   struct TLevelScratch {
-    TLaneRow Values, Shifted, Ts;
+    TLaneRow Shifted, Ts;
     std::vector<std::uint8_t> Accepted;
   };
-  // Copies the extremes into the cells of row y from column x on and levels them,
-  // on the lanes where min allows, x following the cell at work; should a cell
-  // fail, x is its column, the cells before it are levelled and none after.
+  // Levels the cells of row y from column x on with the step's extremes, on the
+  // lanes where min allows, x following the cell at work; should a cell fail, x
+  // is its column, the cells before it are levelled and none after.
   void LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinParts& min,
                 TLevelScratch& scratch);
-  // Counts whether UpdateLevel on the x87 unit gives cell, with the extremes
-  // copied in, the lanes' shifted value and level.
-  static void AuditLevel(const TCell& cell, double scale, double shifted, std::int32_t level,
-                         TLaneCounts& counts);
+  // Counts whether UpdateLevel on the x87 unit gives count values, with the
+  // step's extremes, the lanes' shifted values and their ts' levels.
+  void AuditLevels(const double* values, std::size_t count, double scale, const double* shifted,
+                   const double* ts, TLaneCounts& counts) const;
   double ReadDecimal(const std::string& text) const;
   void ClearAgentLayer();
   void DrawAgents();
@@ -174,11 +179,8 @@ class TWorld {
   std::vector<TDepositScratch> DepositScratch;  // of each deposit band
   // What each cell held before the one pass's deposit: its diffused value and its
   // old distance.
-  struct TUndeposited {
-    double Value;
-    std::int32_t Distance;
-  };
-  std::vector<TUndeposited> Undeposited;
+  std::vector<double> UndepositedValues;
+  std::vector<std::int32_t> UndepositedDistances;
   std::vector<std::pair<Extended, Extended>> BandExtremes;  // of each FindExtremes band
   // Whether the last Deposit took them, as FindExtremes would have.
   bool BandExtremesTaken = false;

@@ -41,11 +41,6 @@ constexpr std::array<std::uint32_t, 256> MakeGreyPixels() {
 constexpr std::array<std::uint32_t, 256> kGreyPixels = MakeGreyPixels();
 constexpr std::uint32_t kLimePixel = PackColor(clLime);
 
-// The colour of a cell's square as a pixel: the one its canvas calls would paint.
-std::uint32_t SquarePixel(const TCell& cell) {
-  return cell.Visited == 1 ? kLimePixel : kGreyPixels[static_cast<std::uint8_t>(cell.Level)];
-}
-
 }  // namespace
 
 TCell::TCell(std::int32_t positionX, std::int32_t positionY, std::int32_t size)
@@ -57,10 +52,15 @@ void TCell::UpdateLevel() {
 }
 
 void TCell::UpdateLevel(std::optional<double>& sharedScale) {
-  if (!sharedScale) sharedScale = StoreDouble(Divide(255.0L, MaxValue - MinValue));
-  const double t = StoreDouble((Extended{Value} - MinValue) * *sharedScale);
-  Value = StoreDouble(Extended{Value} - MinValue);
-  Level = LevelOf(t);
+  UpdateLevelOf(Value, Level, MaxValue, MinValue, sharedScale);
+}
+
+void UpdateLevelOf(double& value, std::int32_t& level, Extended max, Extended min,
+                   std::optional<double>& sharedScale) {
+  if (!sharedScale) sharedScale = StoreDouble(Divide(255.0L, max - min));
+  const double t = StoreDouble((Extended{value} - min) * *sharedScale);
+  value = StoreDouble(Extended{value} - min);
+  level = LevelOf(t);
 }
 
 void TCell::Draw(TCanvas& canvas) {
@@ -71,43 +71,49 @@ void TCell::Draw(TCanvas& canvas) {
 void TCell::Draw(TCanvas& canvas, std::optional<double>& sharedScale) {
   canvas.SetPenWidth(0);
   UpdateLevel(sharedScale);
-  PaintSquare(canvas);
+  PaintSquare(canvas, Level, Visited, Square());
 }
 
 void TCell::Paint(TCanvas& canvas) const {
   canvas.SetPenWidth(0);
-  PaintSquare(canvas);
+  PaintSquare(canvas, Level, Visited, Square());
 }
 
-TCell::TBox TCell::Square() const {
+TCell::TBox TCell::Square() const { return SquareOf(FPositionX, FPositionY, FSize); }
+
+TCell::TBox SquareOf(std::int32_t positionX, std::int32_t positionY, std::int32_t size) {
   // A cell one pixel wide has an empty square; it shows as the pixel at its centre.
-  const std::int32_t extent = std::max(FSize, 1);
-  return {FPositionX - FSize, FPositionY - FSize, FPositionX + extent, FPositionY + extent};
+  const std::int32_t extent = std::max(size, 1);
+  return {positionX - size, positionY - size, positionX + extent, positionY + extent};
 }
 
-void TCell::PaintSquare(TCanvas& canvas) const {
-  const TColor grey = kGreys[static_cast<std::uint8_t>(Level)];
+void PaintSquare(TCanvas& canvas, std::int32_t level, std::uint8_t visited,
+                 const TCell::TBox& box) {
+  const TColor grey = kGreys[static_cast<std::uint8_t>(level)];
   canvas.SetPenColor(grey);
   canvas.SetBrushColor(grey);
-  if (Visited == 1) {
+  if (visited == 1) {
     canvas.SetBrushColor(clLime);
     canvas.SetPenColor(clLime);
   }
-  const TBox box = Square();
   canvas.Rectangle(box.X1, box.Y1, box.X2, box.Y2);
+}
+
+std::uint32_t SquarePixel(std::int32_t level, std::uint8_t visited) {
+  return visited == 1 ? kLimePixel : kGreyPixels[static_cast<std::uint8_t>(level)];
 }
 
 // UpdateLevel's t and shifted value both move with the value in one direction, or
 // stay, as every rounding does: so the smallest and the largest value bound
 // them all. A level of t in 0..255.5 needs no extended ceiling and fails nowhere,
 // and a shift below 2^1023 stays inside the doubles.
-bool LevelsMightFail(std::span<const TCell> cells, Extended min, double scale) {
-  if (cells.empty()) return false;
-  double lowest = cells.front().Value;
+bool LevelsMightFail(std::span<const double> values, Extended min, double scale) {
+  if (values.empty()) return false;
+  double lowest = values.front();
   double highest = lowest;
-  for (const TCell& cell : cells) {
-    lowest = std::min(lowest, cell.Value);
-    highest = std::max(highest, cell.Value);
+  for (const double value : values) {
+    lowest = std::min(lowest, value);
+    highest = std::max(highest, value);
   }
   constexpr Extended kShiftBound = 0x1p1023L;
   for (const double value : {lowest, highest}) {
@@ -116,19 +122,6 @@ bool LevelsMightFail(std::span<const TCell> cells, Extended min, double scale) {
     if (!(t >= 0.0L && t < 255.5L && std::fabs(shifted) < kShiftBound)) return true;
   }
   return false;
-}
-
-void PaintCells(std::span<const TCell> cells, TCanvas& canvas) {
-  auto* pixelCanvas = dynamic_cast<TPixelCanvas*>(&canvas);
-  if (pixelCanvas == nullptr) {
-    for (const TCell& cell : cells) cell.Paint(canvas);
-    return;
-  }
-  const TPixels pixels = pixelCanvas->Pixels();
-  for (const TCell& cell : cells) {
-    const TCell::TBox box = cell.Square();
-    FillBox(pixels, box.X1, box.Y1, box.X2, box.Y2, SquarePixel(cell));
-  }
 }
 
 }  // namespace trevolin

@@ -1,4 +1,6 @@
-// One grid cell: its chemical value, grey level, visit mark and pixel centre.
+// One grid cell: its chemical value, grey level, visit mark and pixel centre. A
+// TCell stands alone; the grid keeps its cells' fields in arrays of their own
+// (CellGrid.h) and shows each cell through the same level and paint routines.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,6 @@ class TCell {
   // An empty grid slot, until CreateCells puts its cell there.
   TCell() : TCell(0, 0, 0) {}
 
-  // In an order that leaves no gaps: a cell fills one 64-byte cache line, and every
-  // pass over the grid moves fewer bytes.
   double Value = 0.0;         // chemical value
   std::int32_t Distance = 0;  // rounded pixel distance to the agent last deposited for
   std::int32_t Level = 0;     // grey level 0..255 of the painted square
@@ -54,21 +54,25 @@ class TCell {
   TBox Square() const;
 
  private:
-  // The square in its colours, with the pen width already set.
-  void PaintSquare(TCanvas& canvas) const;
-
   std::int32_t FPositionX;
   std::int32_t FPositionY;
   std::int32_t FSize;
 };
 
-// Whether the UpdateLevel of some of cells might fail when they all have the
-// extremes whose minimum is min and share scale; erring towards yes. No in a
-// step's Render, where every value lies between its extremes.
-bool LevelsMightFail(std::span<const TCell> cells, Extended min, double scale);
+// UpdateLevel of a cell holding value, level and the extremes max and min.
+void UpdateLevelOf(double& value, std::int32_t& level, Extended max, Extended min,
+                   std::optional<double>& sharedScale);
+// The square of a cell centred on (positionX, positionY), size its half edge.
+TCell::TBox SquareOf(std::int32_t positionX, std::int32_t positionY, std::int32_t size);
+// Paints a cell's square as it stands, grey by level, lime once visited, with the
+// pen width already set.
+void PaintSquare(TCanvas& canvas, std::int32_t level, std::uint8_t visited, const TCell::TBox& box);
+// The colour of a cell's square as a pixel: the one PaintSquare would paint.
+std::uint32_t SquarePixel(std::int32_t level, std::uint8_t visited);
 
-// Paints the squares of cells one after the other: straight into the pixels when
-// the canvas holds them in memory, else cell by cell with its calls.
-void PaintCells(std::span<const TCell> cells, TCanvas& canvas);
+// Whether the UpdateLevel of some cells holding values might fail when they all
+// have the extremes whose minimum is min and share scale; erring towards yes. No
+// in a step's Render, where every value lies between its extremes.
+bool LevelsMightFail(std::span<const double> values, Extended min, double scale);
 
 }  // namespace trevolin

@@ -74,7 +74,7 @@ void Build(TWorldFixture& f, const TLongRunCase& c) {
   f.World.SetupWorld();
   TRandomGenerator random(41);
   TCellList& cells = f.World.Cells;
-  for (TCell& cell : cells.Flat()) {
+  for (TCellRef cell : cells.Flat()) {
     const double unit = random.RandomReal() - 0.5;
     if (c.Field == TStartField::NearTheTop) cell.Value = std::ldexp(unit, 1021 - random.Random(8));
     if (c.Field == TStartField::Subnormal) cell.Value = std::ldexp(unit, -1030 - random.Random(40));

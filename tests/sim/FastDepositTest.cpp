@@ -37,7 +37,7 @@ void PrintTo(const TDepositCase& c, std::ostream* out) { *out << c.Name; }
 // Every cell gets an uneven start value of its own, so that the sums round.
 void FillField(TWorld& world, bool nearTheTop) {
   TRandomGenerator random(99);
-  for (TCell& cell : world.Cells.Flat()) {
+  for (TCellRef cell : world.Cells.Flat()) {
     cell.Value = random.RandomReal() * std::ldexp(1.0, random.Random(60) - 10);
     if (nearTheTop) cell.Value = random.Random(2) == 0 ? DBL_MAX : -DBL_MAX;
   }

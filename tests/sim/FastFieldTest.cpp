@@ -55,7 +55,7 @@ void DiffuseDirectly(std::int32_t cols, std::int32_t rows, TLimbo& buffer, doubl
 // Values of both signs over 80 binary orders of magnitude, with zeros of both signs.
 void FillField(TCellList& grid, std::uint64_t seed) {
   TRandomGenerator random(seed);
-  for (TCell& cell : grid.Flat()) {
+  for (TCellRef cell : grid.Flat()) {
     const std::int32_t kind = random.Random(10);
     if (kind == 0) {
       cell.Value = 0.0;
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // UpdateLevel as its formula reads, every step in extended and stored where it says.
-void UpdateLevelDirectly(TCell& cell) {
+void UpdateLevelDirectly(auto& cell) {
   const double scale = StoreDouble(Divide(255.0L, cell.MaxValue - cell.MinValue));
   const double t = StoreDouble((Extended{cell.Value} - cell.MinValue) * scale);
   cell.Value = StoreDouble(Extended{cell.Value} - cell.MinValue);
@@ -255,7 +255,7 @@ TEST(FastUpdateLevelTest, RandomExtremesGiveTheFormulasLevelAndFailure) {
 void RenderDirectly(const TWorld& world, TCellList& cells, TRasterLayer& cellLayer) {
   for (std::int32_t y = 0; y < world.Rows; ++y) {
     for (std::int32_t x = 0; x < world.Cols; ++x) {
-      TCell& cell = cells[x][y];
+      TCellRef cell = cells[x][y];
       cell.MaxValue = world.GlobalMax;
       cell.MinValue = world.GlobalMin;
       UpdateLevelDirectly(cell);
@@ -329,7 +329,7 @@ TEST_P(FastRenderTest, GivesTheFormulasCellsAndPixels) {
   f.World.Painting = painting;
   FillField(f.World.Cells, 3);
   if (c.Failure == TRenderFailure::AtTheFirstCell) {
-    for (TCell& cell : f.World.Cells.Flat()) cell.Value = 5.0;
+    for (TCellRef cell : f.World.Cells.Flat()) cell.Value = 5.0;
   }
   if (c.Failure == TRenderFailure::Midway) PlaceWideExtremes(f.World.Cells);
   f.World.FindExtremes();

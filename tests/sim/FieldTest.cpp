@@ -265,7 +265,7 @@ TEST_F(FindExtremesTest, TheDoubleTenthReplacesTheStartMaximum) {
 }
 
 TEST_F(FindExtremesTest, ValuesAllAboveTheStartMinimumKeepIt) {
-  for (TCell& cell : F.World.Cells.Flat()) cell.Value = 2e18;
+  for (TCellRef cell : F.World.Cells.Flat()) cell.Value = 2e18;
   F.World.Cells[1][1].Value = 3e18;
   F.World.FindExtremes();
   EXPECT_EQ(F.World.GlobalMin, 999999999999999999.0L);

@@ -38,7 +38,7 @@ TEST_P(MoveCountsTest, CountsTheLastMovePhase) {
   f.World.SetupWorld();
   for (std::int32_t y = 0; y < 40; ++y) {
     for (std::int32_t x = 0; x < 40; ++x) {
-      TCell& cell = f.World.Cells[x][y];
+      TCellRef cell = f.World.Cells[x][y];
       cell.Value = (x >= 25 && y >= 25) ? c.AroundB : c.AroundA;
       cell.Visited = c.MarkAll ? 1 : 0;
     }

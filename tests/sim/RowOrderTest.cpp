@@ -56,7 +56,7 @@ class LevelFailureOrderTest
 // Puts the case's field into world: the minimum at the second cell, the failing
 // value in the middle of its row, the extremes as the step's.
 void PlaceLevelFailure(const TLevelFailureCase& c, TWorld& world) {
-  auto& cells = world.Cells.Flat();
+  auto cells = world.Cells.Flat();
   for (std::size_t i = 0; i < cells.size(); ++i) cells[i].Value = c.Base + static_cast<double>(i % 7);
   world.Cells[1][0].Value = static_cast<double>(c.Min);
   world.Cells[world.Cols / 2][c.Row].Value = c.Failing;
@@ -111,7 +111,7 @@ class ZeroMinimumOrderTest
     : public ::testing::TestWithParam<std::tuple<TZeroMinimumCase, std::int32_t>> {};
 
 void PlaceZeros(const TZeroMinimumCase& c, TWorld& world) {
-  auto& cells = world.Cells.Flat();
+  auto cells = world.Cells.Flat();
   for (std::size_t i = 0; i < cells.size(); ++i) cells[i].Value = 1.0 + static_cast<double>(i % 5);
   world.Cells[2][c.FirstRow].Value = c.FirstNegative ? -0.0 : 0.0;
   world.Cells[6][c.SecondRow].Value = c.FirstNegative ? 0.0 : -0.0;

@@ -278,7 +278,7 @@ TEST_F(MoveTest, StepsOneCellAndWrapsAtTheEdges) {
   Host.ENoise = "0";
   for (const TEdge& edge : std::vector<TEdge>{{39, 7, 0, 0, 7}, {7, 0, 270, 7, 39}, {0, 39, 135, 39, 0}}) {
     Place(edge.X, edge.Y, edge.Heading);
-    for (TCell& cell : World.Cells.Flat()) cell.Value = 5.0;  // one candidate worth 5: steer
+    for (TCellRef cell : World.Cells.Flat()) cell.Value = 5.0;  // one candidate worth 5: steer
     Random.Real = {0.5};
     Random.Whole = {0, 1};
     World.MoveAgents();

@@ -32,16 +32,17 @@ void ExpectSameWorld(const TWorld& actual, const TWorld& expected) {
   ASSERT_EQ(actual.StepCount, expected.StepCount);
   ASSERT_EQ(actual.GlobalMax, expected.GlobalMax);
   ASSERT_EQ(actual.GlobalMin, expected.GlobalMin);
-  const auto& cells = actual.Cells.Flat();
-  ASSERT_EQ(cells.size(), expected.Cells.Flat().size());
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const TCell& a = cells[i];
-    const TCell& b = expected.Cells.Flat()[i];
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(a.Value), std::bit_cast<std::uint64_t>(b.Value))
+  const TCellList& a = actual.Cells;
+  const TCellList& b = expected.Cells;
+  ASSERT_EQ(a.Count(), b.Count());
+  for (std::size_t i = 0; i < b.Count(); ++i) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(a.Values()[i]), std::bit_cast<std::uint64_t>(b.Values()[i]))
         << "step " << expected.StepCount << ", cell " << i;
-    ASSERT_EQ(a.Level, b.Level) << "step " << expected.StepCount << ", cell " << i;
-    ASSERT_EQ(a.Visited, b.Visited) << "cell " << i;
-    ASSERT_EQ(a.Distance, b.Distance) << "cell " << i;
+    ASSERT_EQ(a.Levels()[i], b.Levels()[i]) << "step " << expected.StepCount << ", cell " << i;
+    ASSERT_EQ(a.Visited()[i], b.Visited()[i]) << "cell " << i;
+    ASSERT_EQ(a.Distances()[i], b.Distances()[i]) << "cell " << i;
+    ASSERT_EQ(a.MaxValues().At(i), b.MaxValues().At(i)) << "cell " << i;
+    ASSERT_EQ(a.MinValues().At(i), b.MinValues().At(i)) << "cell " << i;
   }
   ASSERT_EQ(actual.Agents.size(), expected.Agents.size());
   for (std::size_t i = 0; i < expected.Agents.size(); ++i) {
