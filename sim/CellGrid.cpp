@@ -1,6 +1,8 @@
 #include "CellGrid.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "Canvas.h"
 #include "PixelCanvas.h"
@@ -100,6 +102,56 @@ TCell TCellGrid::Cell(std::size_t index) const {
   return cell;
 }
 
+namespace {
+
+// Paints the squares of columns first..end-1 of row y into pixels. Their squares
+// share their pixel rows, so every pixel row of them comes out as the first: it is
+// painted square by square, in column order as overlapping squares need, and
+// copied into the others.
+void PaintCellRow(const TCellGrid& cells, std::int32_t y, std::int32_t first, std::int32_t end,
+                  const TPixels& pixels) {
+  const std::int32_t size = cells.HalfEdge();
+  const TCell::TBox rowBox = SquareOf(0, cells.PositionY(y), size);
+  const std::int32_t top = std::max(rowBox.Y1, 0);
+  const std::int32_t bottom = std::min(rowBox.Y2, pixels.Height);
+  if (top >= bottom) return;
+  const std::size_t rowStart = cells.IndexOf(0, y);
+  const std::int32_t* levels = cells.Levels() + rowStart;
+  const std::uint8_t* visited = cells.Visited() + rowStart;
+  std::uint32_t* line = pixels.Row(top);
+  // The pixel columns of column x's square, cut off at the edges.
+  auto columns = [&cells, size, &pixels](std::int32_t x) {
+    const TCell::TBox box = SquareOf(cells.PositionX(x), 0, size);
+    return std::pair{std::max(box.X1, 0), std::min(box.X2, pixels.Width)};
+  };
+  for (std::int32_t x = first; x < end; ++x) {
+    const auto [left, right] = columns(x);
+    const std::uint32_t pixel = SquarePixel(levels[x], visited[x]);
+    for (std::int32_t p = left; p < right; ++p) line[p] = pixel;
+  }
+  // Squares as wide as a cell or wider meet or overlap: together they cover one
+  // stretch of the line, copied whole; narrower ones leave gaps that stay as they
+  // are.
+  const TCell::TBox square = SquareOf(0, 0, size);
+  const bool meet = square.X2 - square.X1 >= cells.PositionX(1) - cells.PositionX(0);
+  for (std::int32_t row = top + 1; row < bottom; ++row) {
+    std::uint32_t* target = pixels.Row(row);
+    auto copy = [line, target](std::int32_t left, std::int32_t right) {
+      if (left < right) {
+        std::memcpy(target + left, line + left,
+                    static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+      }
+    };
+    if (meet) {
+      copy(columns(first).first, columns(end - 1).second);
+    } else {
+      for (std::int32_t x = first; x < end; ++x) copy(columns(x).first, columns(x).second);
+    }
+  }
+}
+
+}  // namespace
+
 void PaintCells(const TCellGrid& cells, std::size_t first, std::size_t end, TCanvas& canvas) {
   if (first >= end) return;
   auto* pixelCanvas = dynamic_cast<TPixelCanvas*>(&canvas);
@@ -108,17 +160,11 @@ void PaintCells(const TCellGrid& cells, std::size_t first, std::size_t end, TCan
     return;
   }
   const TPixels pixels = pixelCanvas->Pixels();
-  const std::int32_t size = cells.HalfEdge();
-  std::int32_t x = cells.ColumnOf(first);
-  std::int32_t y = cells.RowOf(first);
-  for (std::size_t i = first; i < end; ++i) {
-    const TCell::TBox box = SquareOf(cells.PositionX(x), cells.PositionY(y), size);
-    FillBox(pixels, box.X1, box.Y1, box.X2, box.Y2,
-            SquarePixel(cells.Levels()[i], cells.Visited()[i]));
-    if (++x == cells.Cols()) {
-      x = 0;
-      ++y;
-    }
+  while (first < end) {
+    const std::int32_t y = cells.RowOf(first);
+    const std::size_t rowEnd = std::min(end, cells.IndexOf(0, y + 1));
+    PaintCellRow(cells, y, cells.ColumnOf(first), cells.ColumnOf(rowEnd - 1) + 1, pixels);
+    first = rowEnd;
   }
 }
 

@@ -32,16 +32,17 @@ constexpr std::array<TColor, 256> MakeGreys() {
 }
 constexpr std::array<TColor, 256> kGreys = MakeGreys();
 
-// The greys and the lime as pixels, for painting straight into them.
 constexpr std::array<std::uint32_t, 256> MakeGreyPixels() {
   std::array<std::uint32_t, 256> pixels{};
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = PackColor(kGreys[i]);
   return pixels;
 }
-constexpr std::array<std::uint32_t, 256> kGreyPixels = MakeGreyPixels();
-constexpr std::uint32_t kLimePixel = PackColor(clLime);
 
 }  // namespace
+
+// For painting straight into pixels.
+constexpr std::array<std::uint32_t, 256> kGreyPixels = MakeGreyPixels();
+constexpr std::uint32_t kLimePixel = PackColor(clLime);
 
 TCell::TCell(std::int32_t positionX, std::int32_t positionY, std::int32_t size)
     : FPositionX(positionX), FPositionY(positionY), FSize(size) {}
@@ -81,12 +82,6 @@ void TCell::Paint(TCanvas& canvas) const {
 
 TCell::TBox TCell::Square() const { return SquareOf(FPositionX, FPositionY, FSize); }
 
-TCell::TBox SquareOf(std::int32_t positionX, std::int32_t positionY, std::int32_t size) {
-  // A cell one pixel wide has an empty square; it shows as the pixel at its centre.
-  const std::int32_t extent = std::max(size, 1);
-  return {positionX - size, positionY - size, positionX + extent, positionY + extent};
-}
-
 void PaintSquare(TCanvas& canvas, std::int32_t level, std::uint8_t visited,
                  const TCell::TBox& box) {
   const TColor grey = kGreys[static_cast<std::uint8_t>(level)];
@@ -97,10 +92,6 @@ void PaintSquare(TCanvas& canvas, std::int32_t level, std::uint8_t visited,
     canvas.SetPenColor(clLime);
   }
   canvas.Rectangle(box.X1, box.Y1, box.X2, box.Y2);
-}
-
-std::uint32_t SquarePixel(std::int32_t level, std::uint8_t visited) {
-  return visited == 1 ? kLimePixel : kGreyPixels[static_cast<std::uint8_t>(level)];
 }
 
 // UpdateLevel's t and shifted value both move with the value in one direction, or

@@ -3,6 +3,7 @@
 // (CellGrid.h) and shows each cell through the same level and paint routines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -62,13 +63,22 @@ class TCell {
 // UpdateLevel of a cell holding value, level and the extremes max and min.
 void UpdateLevelOf(double& value, std::int32_t& level, Extended max, Extended min,
                    std::optional<double>& sharedScale);
-// The square of a cell centred on (positionX, positionY), size its half edge.
-TCell::TBox SquareOf(std::int32_t positionX, std::int32_t positionY, std::int32_t size);
+// The square of a cell centred on (positionX, positionY), size its half edge. A
+// cell one pixel wide has an empty square; it shows as the pixel at its centre.
+inline TCell::TBox SquareOf(std::int32_t positionX, std::int32_t positionY, std::int32_t size) {
+  const std::int32_t extent = size > 1 ? size : 1;
+  return {positionX - size, positionY - size, positionX + extent, positionY + extent};
+}
 // Paints a cell's square as it stands, grey by level, lime once visited, with the
 // pen width already set.
 void PaintSquare(TCanvas& canvas, std::int32_t level, std::uint8_t visited, const TCell::TBox& box);
+// The grey of each level and the lime of a visited cell, as pixels.
+extern const std::array<std::uint32_t, 256> kGreyPixels;
+extern const std::uint32_t kLimePixel;
 // The colour of a cell's square as a pixel: the one PaintSquare would paint.
-std::uint32_t SquarePixel(std::int32_t level, std::uint8_t visited);
+inline std::uint32_t SquarePixel(std::int32_t level, std::uint8_t visited) {
+  return visited == 1 ? kLimePixel : kGreyPixels[static_cast<std::uint8_t>(level)];
+}
 
 // Whether the UpdateLevel of some cells holding values might fail when they all
 // have the extremes whose minimum is min and share scale; erring towards yes. No
