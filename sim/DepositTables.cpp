@@ -82,8 +82,10 @@ void TDepositTables::ScaleGrowth(double scaling) {
     return;
   }
   std::vector<TGrowthParts> byDistance(static_cast<std::size_t>(LargestDistance) + 1);
+  LargestGrowthHi = 0.0;
   for (std::size_t distance = 0; distance < byDistance.size(); ++distance) {
     byDistance[distance] = SplitGrowth(Growth(static_cast<std::int32_t>(distance), scaling));
+    LargestGrowthHi = std::max(LargestGrowthHi, byDistance[distance].Hi);
   }
   const std::size_t size = OffsetRowOfGrowth.size() * 2 * static_cast<std::size_t>(Cols);
   OffsetGrowthHi.assign(size + kLanePadding, 0.0);
@@ -134,8 +136,12 @@ void TDepositTables::AddGrowthToRow(TCellList& cells, std::int32_t y, const std:
   // One row's values stay in the cache while every agent adds to them.
   scratch.Runs.resize(agents.size());
   for (std::size_t i = 0; i < agents.size(); ++i) AgentRun(agents[i], y, scratch.Runs[i]);
-  const auto add = lanes ? AddGrowthLanes : AddGrowthPlainly;
-  add(scratch.Values.data(), Cols, scratch.Runs.data(), scratch.Runs.size());
+  if (lanes) {
+    AddGrowthLanes(scratch.Values.data(), Cols, scratch.Runs.data(), scratch.Runs.size(),
+                   LargestGrowthHi);
+  } else {
+    AddGrowthPlainly(scratch.Values.data(), Cols, scratch.Runs.data(), scratch.Runs.size());
+  }
   const auto cols = static_cast<std::size_t>(Cols);
   std::memcpy(cells.ValueRow(y), scratch.Values.data(), cols * sizeof(double));
   // The distances to the last agent: columns left of it from the offsets

@@ -94,6 +94,7 @@ class TDepositTables {
   // distance would gather.
   std::vector<double> OffsetGrowthHi;
   std::vector<double> OffsetGrowthLo;
+  double LargestGrowthHi = 0.0;  // of the tables
   bool Scaled = false;    // whether they hold the growth of ScaledFor
   double ScaledFor = 0.0;
 };

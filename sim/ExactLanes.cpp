@@ -78,6 +78,14 @@ HWY_INLINE void TwoSum(TVec a, TVec b, TVec& s, TVec& e) {
   e = hn::Add(hn::Sub(a, hn::Sub(s, bb)), hn::Sub(b, bb));
 }
 
+// TwoSum in three operations where |a| >= |b| (Dekker's FastTwoSum): then s - a
+// is exact, and so is b less it, the error of s. An overflow leaves an infinity
+// or a NaN in s or e.
+HWY_INLINE void FastTwoSum(TVec a, TVec b, TVec& s, TVec& e) {
+  s = hn::Add(a, b);
+  e = hn::Sub(b, hn::Sub(s, a));
+}
+
 // Where a double stored from an extended result X is certainly d, knowing only
 // |X - d| <= err; false where in doubt.
 //
@@ -152,8 +160,11 @@ HWY_INLINE void SettleAndStore(TDoubles d, TVec r, TMask accepted, double* value
 // least K - 2^-52, give or take 2^-1075, which changes none of this.
 // |s| >= 2^-900 keeps s and h normal; an infinite or NaN s or t fails
 // the comparison (an overflowing s comes with a NaN t).
+// Where every s is known to be 2^-900 or more in size, kNormal leaves its test out.
+template <bool kNormal = false>
 HWY_INLINE TMask RoundsBackTo(TDoubles d, TVec s, TVec t) {
   const TVec moved = hn::MulAdd(t, hn::Set(d, 1.0 + 0x1p-10 + 0x1p-18), s);
+  if constexpr (kNormal) return hn::Eq(moved, s);
   return hn::And(hn::Eq(moved, s), hn::Ge(hn::Abs(s), hn::Set(d, 0x1p-900)));
 }
 
@@ -166,7 +177,12 @@ HWY_INLINE TMask RoundsBackTo(TDoubles d, TVec s, TVec t) {
 // StoredAs decides. Nothing overflows unnoticed: an overflow leaves an infinity
 // or a NaN, which StoredAs rejects. The last vector of a run is short: it reads
 // the arrays' padding, and only its first lanes are settled and stored.
+// kOrdered: every v is at least 2^-899 and at least every Hi. Then FastTwoSum
+// gives s + e, as v >= Hi >= 0; and s >= v, as a rounding keeps the order of
+// v + Hi >= v, so s needs no test of its size. The values only grow, Hi being
+// 0 or more, so what holds for a row before its runs holds for every run.
 // One vector of AddRunLanes at i: the sums r and the lanes proved.
+template <bool kOrdered>
 HWY_INLINE TVec AddVector(TDoubles d, const double* HWY_RESTRICT values,
                           const double* HWY_RESTRICT growthHi,
                           const double* HWY_RESTRICT growthLo, std::int32_t i, TMask& accepted) {
@@ -174,11 +190,15 @@ HWY_INLINE TVec AddVector(TDoubles d, const double* HWY_RESTRICT values,
   const TVec hi = hn::LoadU(d, growthHi + i);
   const TVec lo = hn::LoadU(d, growthLo + i);
   TVec s, e, r, rest;
-  TwoSum(v, hi, s, e);
+  if constexpr (kOrdered) {
+    FastTwoSum(v, hi, s, e);
+  } else {
+    TwoSum(v, hi, s, e);
+  }
   const TVec t = hn::Add(e, lo);
   // Mostly the growth's low part and the first rounding's error together move
   // v + Hi too little to matter: then the sum is s.
-  accepted = RoundsBackTo(d, s, t);
+  accepted = RoundsBackTo<kOrdered>(d, s, t);
   if (hn::AllTrue(d, accepted)) return s;
   TwoSum(s, t, r, rest);
   const TVec err = hn::MulAdd(hn::Abs(t), hn::Set(d, 0x1p-53), hn::Abs(rest));
@@ -186,6 +206,7 @@ HWY_INLINE TVec AddVector(TDoubles d, const double* HWY_RESTRICT values,
   return r;
 }
 
+template <bool kOrdered>
 HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTRICT growthHi,
                             const double* HWY_RESTRICT growthLo, std::int32_t count) {
   const TDoubles d;
@@ -196,8 +217,8 @@ HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTR
   // Two vectors at a time, whose chains of dependent roundings overlap.
   for (; !audit && i + 2 * n <= count; i += 2 * n) {
     TMask first, second;
-    const TVec r1 = AddVector(d, values, growthHi, growthLo, i, first);
-    const TVec r2 = AddVector(d, values, growthHi, growthLo, i + n, second);
+    const TVec r1 = AddVector<kOrdered>(d, values, growthHi, growthLo, i, first);
+    const TVec r2 = AddVector<kOrdered>(d, values, growthHi, growthLo, i + n, second);
     if (hn::AllTrue(d, hn::And(first, second))) {
       hn::StoreU(r1, d, values + i);
       hn::StoreU(r2, d, values + i + n);
@@ -208,7 +229,7 @@ HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTR
   }
   for (; i < count; i += n) {
     TMask accepted;
-    const TVec r = AddVector(d, values, growthHi, growthLo, i, accepted);
+    const TVec r = AddVector<kOrdered>(d, values, growthHi, growthLo, i, accepted);
     const std::int32_t settled = std::min(n, count - i);
     const TMask inRun = hn::FirstN(d, static_cast<std::size_t>(settled));
     if (!audit && hn::AllTrue(d, hn::Or(accepted, hn::Not(inRun)))) {
@@ -219,9 +240,24 @@ HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTR
   }
 }
 
+void RowExtremes(const double* HWY_RESTRICT values, std::int32_t count, double* highest,
+                 double* lowest);
+
 void AddGrowthLanes(double* HWY_RESTRICT values, std::int32_t count,
-                    const TGrowthRun* HWY_RESTRICT runs, std::size_t runCount) {
-  for (std::size_t i = 0; i < runCount; ++i) AddRunLanes(values, runs[i].Hi, runs[i].Lo, count);
+                    const TGrowthRun* HWY_RESTRICT runs, std::size_t runCount,
+                    double largestHi) {
+  double highest = 0.0;
+  double lowest = 0.0;
+  RowExtremes(values, count, &highest, &lowest);
+  if (lowest >= std::max(largestHi, 0x1p-899)) {
+    for (std::size_t i = 0; i < runCount; ++i) {
+      AddRunLanes<true>(values, runs[i].Hi, runs[i].Lo, count);
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < runCount; ++i) {
+    AddRunLanes<false>(values, runs[i].Hi, runs[i].Lo, count);
+  }
 }
 
 // The mask as bytes, 1 for a lane it holds and 0 for one it does not.
@@ -418,8 +454,8 @@ namespace trevolin {
 HWY_EXPORT(AddGrowthLanes);
 
 void AddGrowthLanes(double* values, std::int32_t count, const TGrowthRun* runs,
-                    std::size_t runCount) {
-  HWY_DYNAMIC_DISPATCH(AddGrowthLanes)(values, count, runs, runCount);
+                    std::size_t runCount, double largestHi) {
+  HWY_DYNAMIC_DISPATCH(AddGrowthLanes)(values, count, runs, runCount, largestHi);
 }
 
 HWY_EXPORT(DiffuseLanes);

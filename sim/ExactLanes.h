@@ -68,9 +68,9 @@ struct TGrowthRun {
 
 // Adds the runs, in their order, to values[0..count-1], each sum as
 // AddGrowthPlain gives it. values and every run's arrays are padded by
-// kLanePadding.
+// kLanePadding; largestHi is at least every Hi of the runs.
 void AddGrowthLanes(double* values, std::int32_t count, const TGrowthRun* runs,
-                    std::size_t runCount);
+                    std::size_t runCount, double largestHi);
 
 // The lanes of Diffuse's change to one row. above, centre and below hold the
 // values of the row above, the row and the row below as they stood before the
