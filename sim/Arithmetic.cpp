@@ -21,7 +21,10 @@ static std::int32_t ToInt32(Extended whole) {
   return static_cast<std::int32_t>(whole);
 }
 
-std::int32_t Round(Extended x) { return ToInt32(std::nearbyint(x)); }
+// rint rounds as nearbyint does in the one rounding mode the program uses, the
+// nearest; it only sets the inexact flag, which nothing reads, where nearbyint
+// saves and restores the whole floating-point environment around it.
+std::int32_t Round(Extended x) { return ToInt32(std::rint(x)); }
 
 std::int32_t Ceil(Extended x) { return ToInt32(std::ceil(x)); }
 

@@ -281,8 +281,41 @@ HWY_INLINE void TwoProduct(TVec a, TVec b, TVec& p, TVec& e) {
   e = hn::MulSub(a, b, p);
 }
 
-// The lanes of LevelLanes; see there for the proof. The last vector of a row
-// reads and writes the arrays' padding.
+// One vector of LevelLanes: the shifted values s and their ts, and the lanes
+// proved; see LevelLanes for the proof.
+struct TLevelConstants {
+  TVec NegMinHi, NegMinLo, Scale, AbsScale;
+};
+
+HWY_INLINE TMask LevelVector(TDoubles d, const TLevelConstants& k, TVec v, TVec& s, TVec& tc) {
+  const TVec tiny = hn::Set(d, 0x1p-53);
+  TVec s1, e1, e, p, pe, re;
+  TwoSum(v, k.NegMinHi, s1, e1);
+  const TVec c = hn::Add(e1, k.NegMinLo);
+  TwoSum(s1, c, s, e);
+  const TVec errC = hn::Mul(hn::Abs(c), tiny);
+  const TMask valueOk = StoredAs(d, s, hn::Add(hn::Abs(e), errC));
+  TwoProduct(s, k.Scale, p, pe);
+  const TVec q = hn::Mul(e, k.Scale);
+  const TVec w = hn::Add(pe, q);
+  TwoSum(p, w, tc, re);
+  const TVec spread = hn::Add(hn::Add(hn::Abs(w), hn::Abs(q)), hn::Mul(errC, k.AbsScale));
+  const TVec errT = hn::Add(hn::Add(hn::Abs(re), hn::Mul(spread, tiny)),
+                            hn::Mul(hn::Abs(tc), hn::Set(d, 0x1p-63)));
+  const TMask inLevels = hn::And(hn::Ge(tc, hn::Zero(d)), hn::Lt(tc, hn::Set(d, 256.0)));
+  // The product's error is exact only above the subnormals: |p| >= 2^-900.
+  return hn::And(hn::And(valueOk, StoredAs(d, tc, errT)),
+                 hn::And(inLevels, hn::Ge(hn::Abs(p), hn::Set(d, 0x1p-900))));
+}
+
+HWY_INLINE TLevelConstants LevelConstantsOf(TDoubles d, double minHi, double minLo,
+                                            double scale) {
+  return {hn::Set(d, -minHi), hn::Set(d, -minLo), hn::Set(d, scale),
+          hn::Abs(hn::Set(d, scale))};
+}
+
+// The lanes of LevelLanes. The last vector of a row reads and writes the arrays'
+// padding.
 void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double minHi,
                 double minLo, double scale, double* HWY_RESTRICT shifted,
                 double* HWY_RESTRICT ts, std::uint8_t* HWY_RESTRICT accepted) {
@@ -290,30 +323,10 @@ void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double mi
 #if HWY_NATIVE_FMA
   const TDoubles d;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
-  const TVec negMinHi = hn::Set(d, -minHi);
-  const TVec negMinLo = hn::Set(d, -minLo);
-  const TVec scaleV = hn::Set(d, scale);
-  const TVec absScale = hn::Abs(scaleV);
-  const TVec tiny = hn::Set(d, 0x1p-53);
+  const TLevelConstants k = LevelConstantsOf(d, minHi, minLo, scale);
   for (; i < count; i += n) {
-    const TVec v = hn::LoadU(d, values + i);
-    TVec s1, e1, s, e, p, pe, tc, re;
-    TwoSum(v, negMinHi, s1, e1);
-    const TVec c = hn::Add(e1, negMinLo);
-    TwoSum(s1, c, s, e);
-    const TVec errC = hn::Mul(hn::Abs(c), tiny);
-    const TMask valueOk = StoredAs(d, s, hn::Add(hn::Abs(e), errC));
-    TwoProduct(s, scaleV, p, pe);
-    const TVec q = hn::Mul(e, scaleV);
-    const TVec w = hn::Add(pe, q);
-    TwoSum(p, w, tc, re);
-    const TVec spread = hn::Add(hn::Add(hn::Abs(w), hn::Abs(q)), hn::Mul(errC, absScale));
-    const TVec errT = hn::Add(hn::Add(hn::Abs(re), hn::Mul(spread, tiny)),
-                              hn::Mul(hn::Abs(tc), hn::Set(d, 0x1p-63)));
-    const TMask inLevels = hn::And(hn::Ge(tc, hn::Zero(d)), hn::Lt(tc, hn::Set(d, 256.0)));
-    // The product's error is exact only above the subnormals: |p| >= 2^-900.
-    const TMask ok = hn::And(hn::And(valueOk, StoredAs(d, tc, errT)),
-                             hn::And(inLevels, hn::Ge(hn::Abs(p), hn::Set(d, 0x1p-900))));
+    TVec s, tc;
+    const TMask ok = LevelVector(d, k, hn::LoadU(d, values + i), s, tc);
     hn::StoreU(s, d, shifted + i);
     hn::StoreU(tc, d, ts + i);
     StoreAccepted(d, ok, accepted + i);
@@ -325,6 +338,50 @@ void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double mi
   for (; i < count; ++i) accepted[i] = 0;
 }
 
+// The lanes of LevelLanesInPlace. The last few values, short of a vector, are
+// taken through a copy, so that nothing past count is read or written.
+void LevelLanesInPlace(double* HWY_RESTRICT values, std::int32_t* HWY_RESTRICT levels,
+                       std::int32_t count, double minHi, double minLo, double scale,
+                       std::uint8_t* HWY_RESTRICT accepted) {
+  std::int32_t i = 0;
+#if HWY_NATIVE_FMA
+  const TDoubles d;
+  const hn::Rebind<std::int32_t, TDoubles> di;
+  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
+  const TLevelConstants k = LevelConstantsOf(d, minHi, minLo, scale);
+  const auto top = hn::Set(di, 255);
+  for (; i + n <= count; i += n) {
+    TVec s, tc;
+    const TMask ok = LevelVector(d, k, hn::LoadU(d, values + i), s, tc);
+    hn::BlendedStore(s, ok, d, values + i);
+    // A lane not proved takes its level from UpdateLevel, which overwrites this one.
+    hn::StoreU(hn::Sub(top, hn::DemoteTo(di, tc)), di, levels + i);
+    StoreAccepted(d, ok, accepted + i);
+  }
+  if (i < count) {
+    const auto rest = static_cast<std::size_t>(count - i);
+    alignas(64) double tail[HWY_LANES(double)] = {};
+    std::copy_n(values + i, rest, tail);
+    TVec s, tc;
+    const TMask ok = LevelVector(d, k, hn::Load(d, tail), s, tc);
+    alignas(64) double shifted[HWY_LANES(double)];
+    alignas(64) double ts[HWY_LANES(double)];
+    std::uint8_t proved[HWY_LANES(double)];
+    hn::Store(s, d, shifted);
+    hn::Store(tc, d, ts);
+    StoreAccepted(d, ok, proved);
+    for (std::size_t lane = 0; lane < rest; ++lane, ++i) {
+      accepted[i] = proved[lane];
+      if (proved[lane] == 0) continue;
+      values[i] = shifted[lane];
+      levels[i] = 255 - static_cast<std::int32_t>(ts[lane]);
+    }
+  }
+#else
+  (void)values, (void)levels, (void)minHi, (void)minLo, (void)scale;
+#endif
+  for (; i < count; ++i) accepted[i] = 0;
+}
 
 // Where the nine values a[k] are sure to add up on the x87 unit, in any order,
 // without a rounding: every double is a whole multiple of the last place q of the
@@ -472,6 +529,12 @@ void RowExtremes(const double* values, std::int32_t count, double& highest, doub
 }
 
 HWY_EXPORT(LevelLanes);
+HWY_EXPORT(LevelLanesInPlace);
+
+void LevelLanesInPlace(double* values, std::int32_t* levels, std::int32_t count, double minHi,
+                       double minLo, double scale, std::uint8_t* accepted) {
+  HWY_DYNAMIC_DISPATCH(LevelLanesInPlace)(values, levels, count, minHi, minLo, scale, accepted);
+}
 
 void LevelLanes(const double* values, std::int32_t count, double minHi, double minLo,
                 double scale, double* shifted, double* ts, std::uint8_t* accepted) {

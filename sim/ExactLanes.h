@@ -109,6 +109,13 @@ void RowExtremes(const double* values, std::int32_t count, double& highest, doub
 void LevelLanes(const double* values, std::int32_t count, double minHi, double minLo,
                 double scale, double* shifted, double* ts, std::uint8_t* accepted);
 
+// LevelLanes with the results in place: where accepted[i] is 1, values[i] is now
+// the value UpdateLevel stores and levels[i] its level; where it is 0, values[i]
+// is as it was, for UpdateLevel on the x87 unit, and levels[i] is for it to set.
+// Reads and writes nothing past count, and accepted needs no padding.
+void LevelLanesInPlace(double* values, std::int32_t* levels, std::int32_t count, double minHi,
+                       double minLo, double scale, std::uint8_t* accepted);
+
 // The kernels whose lanes are counted apart.
 enum class TLaneKernel { Deposit, Diffuse, Levels };
 inline constexpr std::size_t kLaneKernels = 3;

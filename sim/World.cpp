@@ -308,11 +308,15 @@ TWorld::TMinParts TWorld::SplitMin(Extended min) const {
   const double lo = static_cast<double>(min - hi);
   // The lanes take the minimum as two doubles: only where they hold it exactly.
   const bool exact = Lanes && std::isfinite(hi) && Extended{hi} + lo == min;
-  return {hi, lo, exact};
+  return {hi, lo, exact, false};
 }
 
 void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinParts& min,
                       TLevelScratch& scratch) {
+  if (min.InPlace) {
+    LevelRowInPlace(y, x, scale, min, scratch);
+    return;
+  }
   double* values = Cells.ValueRow(y);
   std::int32_t* levels = Cells.Levels() + Cells.IndexOf(0, y);
   const auto count = static_cast<std::size_t>(Cols);
@@ -334,12 +338,11 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
     const std::int32_t end = NextRejected(accepted, column, Cols);
     const auto from = static_cast<std::size_t>(column);
     const auto proved = static_cast<std::size_t>(end - column);
-    if (audit) AuditLevels(values + from, proved, scale, scratch.Shifted.data() + from,
-                           scratch.Ts.data() + from, counts);
-    std::memcpy(values + from, scratch.Shifted.data() + from, proved * sizeof(double));
     for (std::size_t i = from; i < from + proved; ++i) {
       levels[i] = 255 - static_cast<std::int32_t>(scratch.Ts[i]);
+      if (audit) AuditLevel(values[i], scale, scratch.Shifted[i], levels[i], counts);
     }
+    std::memcpy(values + from, scratch.Shifted.data() + from, proved * sizeof(double));
     column = end;
     if (column == Cols) break;
     counts.Fallbacks += min.Lanes ? 1 : 0;
@@ -354,19 +357,44 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
   CountLanes(TLaneKernel::Levels, counts);
 }
 
-void TWorld::AuditLevels(const double* values, std::size_t count, double scale,
-                         const double* shifted, const double* ts, TLaneCounts& counts) const {
-  for (std::size_t i = 0; i < count; ++i) {
-    double x87Value = values[i];
-    std::int32_t x87Level = 0;
+void TWorld::LevelRowInPlace(std::int32_t y, std::int32_t& x, double scale,
+                             const TMinParts& min, TLevelScratch& scratch) {
+  double* values = Cells.ValueRow(y) + x;
+  std::int32_t* levels = Cells.Levels() + Cells.IndexOf(x, y);
+  const std::int32_t count = Cols - x;
+  const auto size = static_cast<std::size_t>(count);
+  scratch.Accepted.resize(size);
+  const bool audit = LaneAuditOn();
+  // The values as they were, for the audit's x87 unit.
+  if (audit) scratch.Shifted.assign(values, values + size);
+  LevelLanesInPlace(values, levels, count, min.Hi, min.Lo, scale, scratch.Accepted.data());
+  TLaneCounts counts;
+  const std::uint8_t* accepted = scratch.Accepted.data();
+  for (std::int32_t i = NextRejected(accepted, 0, count); i < count;
+       i = NextRejected(accepted, i + 1, count)) {
+    ++counts.Fallbacks;
     std::optional<double> shared = scale;
-    UpdateLevelOf(x87Value, x87Level, GlobalMax, GlobalMin, shared);
-    ++counts.Audited;
-    const bool same =
-        std::bit_cast<std::uint64_t>(x87Value) == std::bit_cast<std::uint64_t>(shifted[i]) &&
-        x87Level == 255 - static_cast<std::int32_t>(ts[i]);
-    counts.Mismatches += same ? 0 : 1;
+    UpdateLevelOf(values[i], levels[i], GlobalMax, GlobalMin, shared);
   }
+  for (std::size_t i = 0; audit && i < size; ++i) {
+    if (accepted[i] == 1) AuditLevel(scratch.Shifted[i], scale, values[i], levels[i], counts);
+  }
+  x = Cols;
+  if (audit) counts.Lanes = size;
+  CountLanes(TLaneKernel::Levels, counts);
+}
+
+void TWorld::AuditLevel(double before, double scale, double shifted, std::int32_t level,
+                        TLaneCounts& counts) const {
+  double x87Value = before;
+  std::int32_t x87Level = 0;
+  std::optional<double> shared = scale;
+  UpdateLevelOf(x87Value, x87Level, GlobalMax, GlobalMin, shared);
+  ++counts.Audited;
+  const bool same =
+      std::bit_cast<std::uint64_t>(x87Value) == std::bit_cast<std::uint64_t>(shifted) &&
+      x87Level == level;
+  counts.Mismatches += same ? 0 : 1;
 }
 
 void TWorld::LevelCells(std::size_t& levelled, std::size_t& painted) {
@@ -394,7 +422,11 @@ void TWorld::LevelCellsInOrder(std::size_t& levelled, std::size_t& painted) {
   std::optional<double> scale;
   UpdateLevelOf(Cells.Values()[0], Cells.Levels()[0], GlobalMax, GlobalMin, scale);
   levelled = 1;
-  const TMinParts minParts = SplitMin(GlobalMin);
+  TMinParts minParts = SplitMin(GlobalMin);
+  // Where no cell can fail, none can be left unlevelled after one that fails, and
+  // the lanes level the cells in place.
+  minParts.InPlace =
+      minParts.Lanes && !LevelsMightFail(ValuesOf(Cells, 0, Rows), GlobalMin, *scale);
   // On one thread each row is painted while its cells are in the cache.
   const bool paintRows = Painting && BandCount(Rows, Threads) == 1;
   auto level = [this, &scale, &levelled, &painted, &minParts, paintRows](std::int32_t firstRow,

@@ -148,10 +148,12 @@ class TWorld {
   void CopyExtremesIntoCells(std::size_t count);
   // Marks every agent's cell visited.
   void MarkAgentCells();
-  // The step's minimum as the lanes take it: Hi + Lo, where Lanes says they are it.
+  // The step's minimum as the lanes take it: Hi + Lo, where Lanes says they are it;
+  // InPlace where the lanes may level the cells in place.
   struct TMinParts {
     double Hi, Lo;
     bool Lanes;
+    bool InPlace;
   };
   TMinParts SplitMin(Extended min) const;
   // Scratch of LevelRow, one for each band of rows.
@@ -164,10 +166,14 @@ class TWorld {
   // is its column, the cells before it are levelled and none after.
   void LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinParts& min,
                 TLevelScratch& scratch);
-  // Counts whether UpdateLevel on the x87 unit gives count values, with the
-  // step's extremes, the lanes' shifted values and their ts' levels.
-  void AuditLevels(const double* values, std::size_t count, double scale, const double* shifted,
-                   const double* ts, TLaneCounts& counts) const;
+  // LevelRow where no cell can fail: the lanes level the cells they prove in
+  // place, and UpdateLevel the others.
+  void LevelRowInPlace(std::int32_t y, std::int32_t& x, double scale, const TMinParts& min,
+                       TLevelScratch& scratch);
+  // Counts whether UpdateLevel on the x87 unit gives a cell holding before, with
+  // the step's extremes, the lanes' shifted value and level.
+  void AuditLevel(double before, double scale, double shifted, std::int32_t level,
+                  TLaneCounts& counts) const;
   double ReadDecimal(const std::string& text) const;
   void ClearAgentLayer();
   void DrawAgents();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Canvas.h"
+#include "ExactLanes.h"
 #include "PixelCanvas.h"
 
 namespace trevolin {
@@ -100,12 +101,9 @@ void PaintSquare(TCanvas& canvas, std::int32_t level, std::uint8_t visited,
 // and a shift below 2^1023 stays inside the doubles.
 bool LevelsMightFail(std::span<const double> values, Extended min, double scale) {
   if (values.empty()) return false;
-  double lowest = values.front();
-  double highest = lowest;
-  for (const double value : values) {
-    lowest = std::min(lowest, value);
-    highest = std::max(highest, value);
-  }
+  double lowest = 0.0;
+  double highest = 0.0;
+  RowExtremes(values.data(), static_cast<std::int32_t>(values.size()), highest, lowest);
   constexpr Extended kShiftBound = 0x1p1023L;
   for (const double value : {lowest, highest}) {
     const Extended shifted = Extended{value} - min;
