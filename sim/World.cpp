@@ -1,13 +1,11 @@
 #include "World.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <type_traits>
 
 #include "Errors.h"
 #include "ExactLanes.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -95,12 +96,17 @@ double ExpandedQuantile(double df) {
 double StudentT975(std::int64_t df) {
   if (df < 1) throw std::invalid_argument("Student's t needs at least one degree of freedom");
   if (df > kExactUpTo) return ExpandedQuantile(static_cast<double>(df));
-  static const std::array<double, kExactUpTo + 1> exact = [] {
-    std::array<double, kExactUpTo + 1> table{};
-    for (std::int64_t d = 1; d <= kExactUpTo; ++d) table[d] = ExactQuantile(static_cast<double>(d));
-    return table;
-  }();
-  return exact[static_cast<std::size_t>(df)];
+  // Each quantile is worked out when first asked for (0 until then), as a sweep
+  // asks for a few: all of them took a tenth of a second. Two threads that ask
+  // at once both work it out and store the same number.
+  static std::array<std::atomic<double>, kExactUpTo + 1> exact{};
+  std::atomic<double>& entry = exact[static_cast<std::size_t>(df)];
+  double quantile = entry.load(std::memory_order_relaxed);
+  if (quantile == 0.0) {
+    quantile = ExactQuantile(static_cast<double>(df));
+    entry.store(quantile, std::memory_order_relaxed);
+  }
+  return quantile;
 }
 
 TMeanEstimate EstimateMean(const std::vector<double>& values) {
