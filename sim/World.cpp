@@ -340,7 +340,8 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
       levels[i] = 255 - static_cast<std::int32_t>(scratch.Ts[i]);
       if (audit) AuditLevel(values[i], scale, scratch.Shifted[i], levels[i], counts);
     }
-    std::memcpy(values + from, scratch.Shifted.data() + from, proved * sizeof(double));
+    // Off the lanes nothing is proved, and the scratch rows are empty.
+    if (proved > 0) std::memcpy(values + from, &scratch.Shifted[from], proved * sizeof(double));
     column = end;
     if (column == Cols) break;
     counts.Fallbacks += min.Lanes ? 1 : 0;
