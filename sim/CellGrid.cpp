@@ -45,28 +45,10 @@ std::int32_t TCellRef::PositionX() const { return Grid.PositionX(Grid.ColumnOf(I
 std::int32_t TCellRef::PositionY() const { return Grid.PositionY(Grid.RowOf(Index)); }
 std::int32_t TCellRef::Size() const { return Grid.HalfEdge(); }
 
-void TCellRef::UpdateLevel() {
-  std::optional<double> scale;
-  UpdateLevel(scale);
-}
-
-void TCellRef::UpdateLevel(std::optional<double>& sharedScale) {
-  UpdateLevelOf(Value, Level, MaxValue, MinValue, sharedScale);
-}
-
 void TCellRef::Draw(TCanvas& canvas) {
+  canvas.SetPenWidth(0);
   std::optional<double> scale;
-  Draw(canvas, scale);
-}
-
-void TCellRef::Draw(TCanvas& canvas, std::optional<double>& sharedScale) {
-  canvas.SetPenWidth(0);
-  UpdateLevel(sharedScale);
-  PaintSquare(canvas, Level, Visited, Square());
-}
-
-void TCellRef::Paint(TCanvas& canvas) const {
-  canvas.SetPenWidth(0);
+  UpdateLevelOf(Value, Level, MaxValue, MinValue, scale);
   PaintSquare(canvas, Level, Visited, Square());
 }
 

@@ -77,11 +77,7 @@ class TCellRef {
   std::int32_t Size() const;
 
   // As TCell's.
-  void UpdateLevel();
-  void UpdateLevel(std::optional<double>& sharedScale);
   void Draw(TCanvas& canvas);
-  void Draw(TCanvas& canvas, std::optional<double>& sharedScale);
-  void Paint(TCanvas& canvas) const;
   TCell::TBox Square() const { return SquareOf(PositionX(), PositionY(), Size()); }
 
   // A copy of the cell as it stands.
