@@ -58,6 +58,21 @@ inline void TakeX87(double& stored, double x87, bool accepted) {
   }
 }
 
+// While auditing, every sum of a row that the runs are known to leave as it
+// stands, computed on the x87 unit and compared with the value it keeps.
+inline void AuditUnchangedRow(const double* values, std::int32_t count, const TGrowthRun* runs,
+                              std::size_t runCount) {
+  if (!AuditOn()) return;
+  CountersOf(TLaneKernel::Deposit)
+      .Lanes.fetch_add(static_cast<std::uint64_t>(count) * runCount, std::memory_order_relaxed);
+  for (std::size_t i = 0; i < runCount; ++i) {
+    for (std::int32_t x = 0; x < count; ++x) {
+      double kept = values[x];
+      TakeX87(kept, AddGrowthPlain(values[x], runs[i].Hi[x], runs[i].Lo[x]), true);
+    }
+  }
+}
+
 }  // namespace trevolin::lanes
 #endif
 
@@ -243,12 +258,32 @@ HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTR
 void RowExtremes(const double* HWY_RESTRICT values, std::int32_t count, double* highest,
                  double* lowest);
 
+// Where every sum of a row whose smallest value is lowest rounds back to its
+// value, whichever growth up to largestHi is added, so that the runs leave the
+// row as it stands.
+//
+// Proof. Let every value v of the row be at least lowest >= 2^-899, and every
+// growth g = Hi + Lo be 0 or more, with g <= Hi (1 + 2^-53) <= lowest 2^-55
+// (1 + 2^-53). With 2^E <= v < 2^(E+1), half the gap from v to the double above
+// it is h = 2^(E-53) > v 2^-54 >= lowest 2^-54, so g < h (1 - 2^-10). The 64-bit
+// numbers there lie h 2^-10 apart, so rounding v + g to them moves it by at most
+// h 2^-11 and leaves it within h of v, below the midpoint: the double stored is
+// v. Adding a zero growth of either sign to a positive v gives v too. So each run
+// stores every value as it was, and the next run starts from the same values.
+HWY_INLINE bool GrowthRoundsAway(double lowest, double largestHi) {
+  return lowest >= std::max(largestHi * 0x1p55, 0x1p-899);
+}
+
 void AddGrowthLanes(double* HWY_RESTRICT values, std::int32_t count,
                     const TGrowthRun* HWY_RESTRICT runs, std::size_t runCount,
                     double largestHi) {
   double highest = 0.0;
   double lowest = 0.0;
   RowExtremes(values, count, &highest, &lowest);
+  if (GrowthRoundsAway(lowest, largestHi)) {
+    lanes::AuditUnchangedRow(values, count, runs, runCount);
+    return;
+  }
   if (lowest >= std::max(largestHi, 0x1p-899)) {
     for (std::size_t i = 0; i < runCount; ++i) {
       AddRunLanes<true>(values, runs[i].Hi, runs[i].Lo, count);

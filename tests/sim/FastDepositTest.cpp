@@ -174,6 +174,50 @@ TEST_P(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
   EXPECT_GT(halfway, 100);
 }
 
+// Rows whose every value lies 2^50 to 2^58 times above the largest growth: from
+// about 2^53 on, every sum rounds back to the value, and a row found far enough
+// above its growth is left as it stands. Near that bound some sums still move a
+// value by its last place, which a row taken for unchanged too early would miss.
+TEST_P(DepositTableSumTest, RowsFarAboveTheirGrowthChangeOnlyWhereTheSumsDo) {
+  const bool lanes = GetParam();
+  constexpr std::int32_t kDistances = 300;
+  TDepositTables tables;
+  tables.MeasureOffsets(kDistances, 1, 1, [](std::int32_t x, std::int32_t) { return x; });
+  TCellList cells;
+  cells.Resize(kDistances, 1);
+  const std::vector<TAgent> agents(3);  // all on cell (0, 0)
+  TDepositScratch scratch;
+  TRandomGenerator random(5);
+  std::int64_t changed = 0;
+  for (const double scaling : {0.1, 7.3, 1e-300, 0.0}) {
+    tables.ScaleGrowth(scaling);
+    const double largest = static_cast<double>(Growth(kDistances - 1, scaling));
+    for (std::int32_t above = 50; above <= 58; ++above) {
+      std::vector<double> before(kDistances);
+      for (std::int32_t x = 0; x < kDistances; ++x) {
+        // The first value is the row's smallest, a power of two at the bound itself.
+        const double value = std::ldexp(scaling == 0.0 ? 1.0 : largest, above) *
+                             (x == 0 ? 1.0 : 1.0 + random.RandomReal());
+        before[static_cast<std::size_t>(x)] = value;
+        cells[x][0].Value = value;
+      }
+      tables.AddGrowth(cells, agents, 0, 1, scratch, lanes, [](std::span<const double>) {});
+      for (std::int32_t x = 0; x < kDistances; ++x) {
+        double expected = before[static_cast<std::size_t>(x)];
+        for (std::size_t agent = 0; agent < agents.size(); ++agent) {
+          expected = StoreDouble(expected + Growth(x, scaling));
+        }
+        changed += expected == before[static_cast<std::size_t>(x)] ? 0 : 1;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(cells[x][0].Value),
+                  std::bit_cast<std::uint64_t>(expected))
+            << "scaling " << scaling << ", 2^" << above << " above, distance " << x;
+      }
+    }
+  }
+  // Rows at the lower bounds must have had values that the sums move.
+  EXPECT_GT(changed, 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Evaluations, DepositTableSumTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Lanes" : "X87"; });
 
