@@ -131,17 +131,25 @@ bool HalfwayBetweenDoubles(Extended sum) {
 // on and next to the halfway points of both roundings, where a growth off by its
 // last bit would round the other way. Each sum against the growth's own sum in
 // extended, stored as double; on the SIMD lanes and on the x87 unit alone.
+// A single row of distances cells, cell x lying x pixels from cell (0, 0).
+struct TOneRow {
+  explicit TOneRow(std::int32_t distances) {
+    Tables.MeasureOffsets(distances, 1, 1, [](std::int32_t x, std::int32_t) { return x; });
+    Cells.Resize(distances, 1);
+  }
+  TDepositTables Tables;
+  TCellList Cells;
+  TDepositScratch Scratch;
+};
+
 class DepositTableSumTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
   const bool lanes = GetParam();
   constexpr std::int32_t kDistances = 700;
-  TDepositTables tables;
-  tables.MeasureOffsets(kDistances, 1, 1, [](std::int32_t x, std::int32_t) { return x; });
-  TCellList cells;
-  cells.Resize(kDistances, 1);
-  const std::vector<TAgent> agents(1);  // on cell (0, 0): cell x lies x pixels away
-  TDepositScratch scratch;
+  TOneRow row(kDistances);
+  auto& [tables, cells, scratch] = row;
+  const std::vector<TAgent> agents(1);  // on cell (0, 0)
   TRandomGenerator random(31);
   std::int64_t halfway = 0;
   for (const double scaling : {0.1, 0.25, 1.0, 7.3, 1e-5, 4.9e-324, 1.7976931348623157e308,
@@ -181,12 +189,9 @@ TEST_P(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
 TEST_P(DepositTableSumTest, RowsFarAboveTheirGrowthChangeOnlyWhereTheSumsDo) {
   const bool lanes = GetParam();
   constexpr std::int32_t kDistances = 300;
-  TDepositTables tables;
-  tables.MeasureOffsets(kDistances, 1, 1, [](std::int32_t x, std::int32_t) { return x; });
-  TCellList cells;
-  cells.Resize(kDistances, 1);
+  TOneRow row(kDistances);
+  auto& [tables, cells, scratch] = row;
   const std::vector<TAgent> agents(3);  // all on cell (0, 0)
-  TDepositScratch scratch;
   TRandomGenerator random(5);
   std::int64_t changed = 0;
   for (const double scaling : {0.1, 7.3, 1e-300, 0.0}) {
