@@ -189,6 +189,8 @@ TLaneDiffusionPass::TLaneDiffusionPass(const TCellList& grid,
   const std::int32_t rows = Grid.Rows();
   Above = Boundaries.Row((first - 1 + rows) % rows);
   CopyRow(Grid, first, Centre);
+  AboveMagnitudes = MagnitudesOf(Above);
+  CentreMagnitudes = MagnitudesOf(Centre);
   const std::size_t padded = static_cast<std::size_t>(Grid.Cols()) + kLanePadding;
   Accepted.resize(padded);
 }
@@ -199,10 +201,12 @@ void TLaneDiffusionPass::NextRow(double* values, std::int32_t& x) {
   } else {
     CopyRow(Grid, Y + 1, Below);
   }
+  BelowMagnitudes = MagnitudesOf(Below);
   const std::int32_t cols = Grid.Cols();
   const double* const around[3] = {Above.data(), Centre.data(), Below.data()};
-  DiffuseLanes(around[0] + 1, around[1] + 1, around[2] + 1, cols, Strength, values,
-               Accepted.data());
+  DiffuseLanes(around[0] + 1, around[1] + 1, around[2] + 1, cols,
+               Together(Together(AboveMagnitudes, CentreMagnitudes), BelowMagnitudes), Strength,
+               Columns, values, Accepted.data());
   const bool audit = LaneAuditOn();
   TLaneCounts counts;
   // The lanes' values are in place; the x87 unit takes the cells they did not
@@ -224,7 +228,13 @@ void TLaneDiffusionPass::NextRow(double* values, std::int32_t& x) {
   CountLanes(TLaneKernel::Diffuse, counts);
   std::swap(Above, Centre);
   std::swap(Centre, Below);
+  AboveMagnitudes = CentreMagnitudes;
+  CentreMagnitudes = BelowMagnitudes;
   ++Y;
+}
+
+TMagnitudes TLaneDiffusionPass::MagnitudesOf(const TLaneRow& row) const {
+  return RowMagnitudes(row.data() + 1, Grid.Cols());
 }
 
 void DiffuseOnLanes(double strength, TCellList& grid, std::int32_t threads) {

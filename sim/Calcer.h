@@ -118,7 +118,12 @@ class TLaneDiffusionPass {
   double Strength;
   std::int32_t Y;
   std::int32_t End;
+  // The magnitudes of a row held as CopyRow copies it.
+  TMagnitudes MagnitudesOf(const TLaneRow& row) const;
+
   TLaneRow Above, Centre, Below;
+  TMagnitudes AboveMagnitudes, CentreMagnitudes, BelowMagnitudes;
+  TDiffusionColumns Columns;
   std::vector<std::uint8_t> Accepted;
 };
 

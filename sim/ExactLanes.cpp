@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <bit>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 
 #include "ExactLanes.h"
@@ -446,20 +447,15 @@ HWY_INLINE TMask SumsExactly(TDoubles d, TValues... a) {
   return hn::Lt(hn::Mul(total, hn::Set(d, 0x1p-11 * (1.0 + 0x1p-49))), smallest);
 }
 
-// The lanes of DiffuseLanes.
+// The new values of one vector of cells, r, and the lanes proved, from the sum of
+// their eight neighbours N = s + l exactly, where l is a whole multiple of 2^-964
+// or of a coarser power of two, and the cells' old values v.
 //
-// Proof. Where SumsExactly holds, the x87 unit's neighbour sum (the nine values
-// from 0, less the centre) is the exact sum N of the eight neighbours: every
-// partial sum is exact, and so is the difference, a sum of eight of the values.
-// Here TwoSum adds them up as s + l = N exactly: each error e is a multiple of
-// q (its sum and s are, for |s| >= 2^53 q; below that e is 0) of at most
-// 2^-53 S, so l, the sum of seven of them, stays below 2^14 q and its every
-// partial sum is exact too. The x87 unit then forms N / 8, exact in extended,
-// and I = N / 8 x strength rounded to 64 bits, |I - P| <= 2^-64 |P| for the
-// exact product P; and stores I + v rounded to 64 bits and then to 53, the
-// value X = I + v twice rounded. With |s| >= 2^-900, s / 8 and l / 8 are exact
-// (l is a multiple of q > 2^-64 S, far above the subnormals). The fused
-// multiply-add gives p + pe = s / 8 x strength exactly for |p| >= 2^-900;
+// Proof. The x87 unit forms N / 8, exact in extended, and I = N / 8 x strength
+// rounded to 64 bits, |I - P| <= 2^-64 |P| for the exact product P; and stores
+// I + v rounded to 64 bits and then to 53, the value X = I + v twice rounded.
+// With |s| >= 2^-900, s / 8 is exact, and so is l / 8, a multiple of 2^-967. The
+// fused multiply-add gives p + pe = s / 8 x strength exactly for |p| >= 2^-900;
 // g = l / 8 x strength is off by at most 2^-53 |g|, w = pe + g by 2^-53 |w|;
 // TwoSum gives u + ue = p + v, z = ue + w is off by 2^-53 |z|, and TwoSum gives
 // r + rr = u + z. So P + v = r + rr, but for those three errors, and
@@ -467,17 +463,41 @@ HWY_INLINE TMask SumsExactly(TDoubles d, TValues... a) {
 // |P| <= |p| + |w| + |g| (1 + 2^-52): within |rr| + 2^-52 (|z| + |w| + |g|) +
 // 2^-63 |p|, from which StoredAs decides. An overflow anywhere leaves an
 // infinity or a NaN that fails a comparison.
-void DiffuseLanes(const double* HWY_RESTRICT above, const double* HWY_RESTRICT centre,
-                  const double* HWY_RESTRICT below, std::int32_t count, double strength,
-                  double* HWY_RESTRICT out, std::uint8_t* HWY_RESTRICT accepted) {
-  std::int32_t i = 0;
-#if HWY_NATIVE_FMA
-  const TDoubles d;
-  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
-  const TVec strengthV = hn::Set(d, strength);
+HWY_INLINE TVec DiffusedVector(TDoubles d, TVec s, TVec l, TVec v, TVec strength, TMask& ok) {
   const TVec eighth = hn::Set(d, 0.125);
   const TVec tiny = hn::Set(d, 0x1p-900);
-  for (; i < count; i += n) {
+  TVec p, pe, u, ue, r, rr;
+  TwoProduct(hn::Mul(s, eighth), strength, p, pe);
+  const TVec g = hn::Mul(hn::Mul(l, eighth), strength);
+  const TVec w = hn::Add(pe, g);
+  TwoSum(p, v, u, ue);
+  const TVec z = hn::Add(ue, w);
+  TwoSum(u, z, r, rr);
+  const TVec spread = hn::Add(hn::Add(hn::Abs(z), hn::Abs(w)), hn::Abs(g));
+  const TVec err = hn::MulAdd(spread, hn::Set(d, 0x1p-52),
+                              hn::MulAdd(hn::Abs(p), hn::Set(d, 0x1p-63), hn::Abs(rr)));
+  const TMask large = hn::And(hn::Ge(hn::Abs(s), tiny), hn::Ge(hn::Abs(p), tiny));
+  ok = hn::And(large, StoredAs(d, r, err));
+  return r;
+}
+
+// DiffuseLanes where the rows' values are not known to split.
+//
+// Proof. Where SumsExactly holds, the x87 unit's neighbour sum (the nine values
+// from 0, less the centre) is the exact sum N of the eight neighbours: every
+// partial sum is exact, and so is the difference, a sum of eight of the values.
+// Here TwoSum adds them up as s + l = N exactly: each error e is a multiple of
+// q (its sum and s are, for |s| >= 2^53 q; below that e is 0) of at most
+// 2^-53 S, so l, the sum of seven of them, stays below 2^14 q and its every
+// partial sum is exact too. And q > 2^-64 S >= 2^-964 wherever |s| >= 2^-900, as
+// DiffusedVector asks.
+HWY_INLINE void DiffuseEachLane(TDoubles d, const double* HWY_RESTRICT above,
+                                const double* HWY_RESTRICT centre,
+                                const double* HWY_RESTRICT below, std::int32_t count,
+                                TVec strength, double* HWY_RESTRICT out,
+                                std::uint8_t* HWY_RESTRICT accepted) {
+  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
+  for (std::int32_t i = 0; i < count; i += n) {
     const TVec a0 = hn::LoadU(d, above + i - 1), a1 = hn::LoadU(d, above + i),
                a2 = hn::LoadU(d, above + i + 1), a3 = hn::LoadU(d, centre + i - 1),
                a4 = hn::LoadU(d, centre + i), a5 = hn::LoadU(d, centre + i + 1),
@@ -491,27 +511,123 @@ void DiffuseLanes(const double* HWY_RESTRICT above, const double* HWY_RESTRICT c
       l = hn::Add(l, e);
     };
     add(a1), add(a2), add(a3), add(a5), add(a6), add(a7), add(a8);
-    TVec p, pe, u, ue, r, rr;
-    TwoProduct(hn::Mul(s, eighth), strengthV, p, pe);
-    const TVec g = hn::Mul(hn::Mul(l, eighth), strengthV);
-    const TVec w = hn::Add(pe, g);
-    TwoSum(p, a4, u, ue);
-    const TVec z = hn::Add(ue, w);
-    TwoSum(u, z, r, rr);
-    const TVec spread = hn::Add(hn::Add(hn::Abs(z), hn::Abs(w)), hn::Abs(g));
-    const TVec err = hn::MulAdd(spread, hn::Set(d, 0x1p-52),
-                                hn::MulAdd(hn::Abs(p), hn::Set(d, 0x1p-63), hn::Abs(rr)));
-    const TMask large = hn::And(hn::Ge(hn::Abs(s), tiny), hn::Ge(hn::Abs(p), tiny));
-    const TMask ok = hn::And(hn::And(SumsExactly(d, a0, a1, a2, a3, a4, a5, a6, a7, a8), large),
-                             StoredAs(d, r, err));
+    TMask ok;
+    const TVec r = DiffusedVector(d, s, l, a4, strength, ok);
+    hn::StoreU(r, d, out + i);
+    StoreAccepted(d, hn::And(ok, SumsExactly(d, a0, a1, a2, a3, a4, a5, a6, a7, a8)),
+                  accepted + i);
+  }
+}
+
+// v split at the unit P, given c = 1.5 2^52 P and |v| < 2^51 P: hi a whole
+// multiple of P and lo = v - hi, both exact. There v + c lies in [2^52 P, 2^53 P),
+// whose doubles lie P apart, so it rounds to a multiple of P within P / 2 of
+// it; less c, that is hi, exactly. lo is then at most P / 2 in size, and a
+// multiple of the last place of v or of P, whichever is finer: exact.
+HWY_INLINE void SplitAtUnit(TVec v, TVec c, TVec& hi, TVec& lo) {
+  hi = hn::Sub(hn::Add(v, c), c);
+  lo = hn::Sub(v, hi);
+}
+
+// DiffuseLanes where the three rows' values split at the unit P = 2^(E-39), E
+// the exponent of their smallest nonzero magnitude m (see SplitUnit).
+//
+// Proof. Every value is a whole multiple of q = 2^(E-52), the last place of m,
+// and of at most M < 2^11 m / 9 < 2^(E+12) = 2^51 P in size, so SplitAtUnit
+// splits it. The x87 unit's neighbour sum is exact, as SumsExactly's bound
+// holds for any nine of the values. The high parts are multiples of P, and any
+// sum of nine of them is at most 9 M + 9 P / 2 < 2^53 P in size: an exact double,
+// in any order. The low parts are multiples of q of at most P / 2 = 2^12 q, and
+// any sum of nine is below 2^53 q: exact too. So the columns' sums of both parts,
+// and their sums over three columns less the centre's parts, are exact, and
+// give the neighbour sum N as s + l, l a multiple of q >= 2^-952.
+HWY_INLINE void DiffuseSplitLanes(TDoubles d, const double* HWY_RESTRICT above,
+                                  const double* HWY_RESTRICT centre,
+                                  const double* HWY_RESTRICT below, std::int32_t count,
+                                  double unit, TVec strength, TDiffusionColumns& columns,
+                                  double* HWY_RESTRICT out, std::uint8_t* HWY_RESTRICT accepted) {
+  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
+  const TVec c = hn::Set(d, 0x1.8p52 * unit);
+  // Column k's sums at index k + 1, for every column the cells' vectors read.
+  const std::size_t size = static_cast<std::size_t>(count) + 2 + kLanePadding;
+  columns.Hi.resize(size);
+  columns.Lo.resize(size);
+  double* HWY_RESTRICT hi = columns.Hi.data();
+  double* HWY_RESTRICT lo = columns.Lo.data();
+  for (std::int32_t k = -1; k < count + n + 1; k += n) {
+    TVec ha, la, hc, lc, hb, lb;
+    SplitAtUnit(hn::LoadU(d, above + k), c, ha, la);
+    SplitAtUnit(hn::LoadU(d, centre + k), c, hc, lc);
+    SplitAtUnit(hn::LoadU(d, below + k), c, hb, lb);
+    hn::StoreU(hn::Add(hn::Add(ha, hc), hb), d, hi + k + 1);
+    hn::StoreU(hn::Add(hn::Add(la, lc), lb), d, lo + k + 1);
+  }
+  for (std::int32_t i = 0; i < count; i += n) {
+    const TVec v = hn::LoadU(d, centre + i);
+    TVec hv, lv;
+    SplitAtUnit(v, c, hv, lv);
+    const TVec s = hn::Sub(
+        hn::Add(hn::Add(hn::LoadU(d, hi + i), hn::LoadU(d, hi + i + 1)), hn::LoadU(d, hi + i + 2)),
+        hv);
+    const TVec l = hn::Sub(
+        hn::Add(hn::Add(hn::LoadU(d, lo + i), hn::LoadU(d, lo + i + 1)), hn::LoadU(d, lo + i + 2)),
+        lv);
+    TMask ok;
+    const TVec r = DiffusedVector(d, s, l, v, strength, ok);
     hn::StoreU(r, d, out + i);
     StoreAccepted(d, ok, accepted + i);
   }
+}
+
+// The lanes of DiffuseLanes, the values split at unit, or each lane proving its
+// own sum exact where unit is 0.
+void DiffuseLanes(const double* HWY_RESTRICT above, const double* HWY_RESTRICT centre,
+                  const double* HWY_RESTRICT below, std::int32_t count, double unit,
+                  double strength, TDiffusionColumns* columns, double* HWY_RESTRICT out,
+                  std::uint8_t* HWY_RESTRICT accepted) {
+#if HWY_NATIVE_FMA
+  const TDoubles d;
+  const TVec strengthV = hn::Set(d, strength);
+  if (unit == 0.0) {
+    DiffuseEachLane(d, above, centre, below, count, strengthV, out, accepted);
+  } else {
+    DiffuseSplitLanes(d, above, centre, below, count, unit, strengthV, *columns, out, accepted);
+  }
 #else
   // Without a fused multiply-add the product's error is not had in one step.
-  (void)above, (void)centre, (void)below, (void)strength, (void)out;
-  for (; i < count; ++i) accepted[i] = 0;
+  (void)above, (void)centre, (void)below, (void)unit, (void)strength, (void)columns, (void)out;
+  std::fill_n(accepted, count, std::uint8_t{0});
 #endif
+}
+
+// The lanes of RowMagnitudes.
+void RowMagnitudes(const double* HWY_RESTRICT values, std::int32_t count,
+                   TMagnitudes* magnitudes) {
+  const TDoubles d;
+  const hn::RebindToUnsigned<TDoubles> du;
+  const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
+  const auto one = hn::Set(du, 1);
+  TVec largest = hn::Zero(d);
+  // A zero's bits less one wrap to the largest, as in SumsExactly.
+  auto least = hn::Set(du, ~std::uint64_t{0});
+  std::int32_t i = 0;
+  for (; i + n <= count; i += n) {
+    const TVec magnitude = hn::Abs(hn::LoadU(d, values + i));
+    largest = hn::Max(largest, magnitude);
+    least = hn::Min(least, hn::Sub(hn::BitCast(du, magnitude), one));
+  }
+  TMagnitudes result;
+  result.Largest = hn::GetLane(hn::MaxOfLanes(d, largest));
+  const std::uint64_t leastBits = hn::GetLane(hn::MinOfLanes(du, least));
+  if (leastBits != ~std::uint64_t{0}) {
+    result.SmallestNonzero = std::bit_cast<double>(leastBits + 1);
+  }
+  for (; i < count; ++i) {
+    const double magnitude = std::abs(values[i]);
+    result.Largest = std::max(result.Largest, magnitude);
+    if (magnitude != 0.0) result.SmallestNonzero = std::min(result.SmallestNonzero, magnitude);
+  }
+  *magnitudes = result;
 }
 
 // The lanes of RowExtremes: the largest and the smallest are had in any order.
@@ -550,11 +666,39 @@ void AddGrowthLanes(double* values, std::int32_t count, const TGrowthRun* runs,
   HWY_DYNAMIC_DISPATCH(AddGrowthLanes)(values, count, runs, runCount, largestHi);
 }
 
+namespace {
+
+// The unit at which DiffuseLanes splits the values of rows whose magnitudes are
+// around, or 0 where it may not: 2^(E-39), E the exponent of their smallest
+// nonzero magnitude m, where the largest M holds 9 M 2^-11 < m, the bound of
+// SumsExactly for any nine of them (rounding 9 M twice in doubles costs less
+// than the factor 1 + 2^-49), and m lies in [2^-900, 2^900), so that the unit
+// and 1.5 2^52 times it are normal doubles. An infinite m (no nonzero value)
+// fails.
+double SplitUnit(const TMagnitudes& around) {
+  const double m = around.SmallestNonzero;
+  if (!(m >= 0x1p-900 && m < 0x1p900)) return 0.0;
+  if (!(9.0 * around.Largest * (0x1p-11 * (1.0 + 0x1p-49)) < m)) return 0.0;
+  return std::ldexp(1.0, std::ilogb(m) - 39);
+}
+
+}  // namespace
+
 HWY_EXPORT(DiffuseLanes);
 
 void DiffuseLanes(const double* above, const double* centre, const double* below,
-                  std::int32_t count, double strength, double* out, std::uint8_t* accepted) {
-  HWY_DYNAMIC_DISPATCH(DiffuseLanes)(above, centre, below, count, strength, out, accepted);
+                  std::int32_t count, const TMagnitudes& around, double strength,
+                  TDiffusionColumns& columns, double* out, std::uint8_t* accepted) {
+  HWY_DYNAMIC_DISPATCH(DiffuseLanes)(above, centre, below, count, SplitUnit(around), strength,
+                                     &columns, out, accepted);
+}
+
+HWY_EXPORT(RowMagnitudes);
+
+TMagnitudes RowMagnitudes(const double* values, std::int32_t count) {
+  TMagnitudes magnitudes;
+  HWY_DYNAMIC_DISPATCH(RowMagnitudes)(values, count, &magnitudes);
+  return magnitudes;
 }
 
 HWY_EXPORT(RowExtremes);

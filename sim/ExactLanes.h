@@ -5,9 +5,11 @@
 // machines and falls back to plain code elsewhere.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -72,18 +74,40 @@ struct TGrowthRun {
 void AddGrowthLanes(double* values, std::int32_t count, const TGrowthRun* runs,
                     std::size_t runCount, double largestHi);
 
+// The largest magnitude among some values and the smallest nonzero one, which is
+// infinite where every value is a zero.
+struct TMagnitudes {
+  double Largest = 0.0;
+  double SmallestNonzero = std::numeric_limits<double>::infinity();
+};
+
+// The magnitudes of values[0..count-1], count at least 1.
+TMagnitudes RowMagnitudes(const double* values, std::int32_t count);
+
+// The magnitudes of a and b together.
+inline TMagnitudes Together(const TMagnitudes& a, const TMagnitudes& b) {
+  return {std::max(a.Largest, b.Largest), std::min(a.SmallestNonzero, b.SmallestNonzero)};
+}
+
+// Scratch of DiffuseLanes: the three rows' values split in two parts, each part
+// summed by column.
+struct TDiffusionColumns {
+  TLaneRow Hi, Lo;
+};
+
 // The lanes of Diffuse's change to one row. above, centre and below hold the
 // values of the row above, the row and the row below as they stood before the
 // step, each from index -1 (the last column's) to count (the first column's),
-// padded by kLanePadding beyond that. Where accepted[i] is 1 (for i in
-// 0..count-1, and any beyond, up to the padding), out[i] is what the x87 unit
-// stores as the new value of column i: centre[i] plus the sum of its eight
-// neighbours, each added in extended from 0 in row order and less the centre,
-// over 8 times strength. Where it is 0, the lane proved nothing and the cell
-// must be computed on the x87 unit, which raises any failure. out and accepted
-// are padded like the rows.
+// padded by kLanePadding beyond that; around holds their magnitudes. Where
+// accepted[i] is 1 (for i in 0..count-1, and any beyond, up to the padding),
+// out[i] is what the x87 unit stores as the new value of column i: centre[i]
+// plus the sum of its eight neighbours, each added in extended from 0 in row
+// order and less the centre, over 8 times strength. Where it is 0, the lane
+// proved nothing and the cell must be computed on the x87 unit, which raises
+// any failure. out and accepted are padded like the rows.
 void DiffuseLanes(const double* above, const double* centre, const double* below,
-                  std::int32_t count, double strength, double* out, std::uint8_t* accepted);
+                  std::int32_t count, const TMagnitudes& around, double strength,
+                  TDiffusionColumns& columns, double* out, std::uint8_t* accepted);
 
 // The largest and the smallest of values[0..count-1], count at least 1, as
 // numbers: of equal zeros either one.

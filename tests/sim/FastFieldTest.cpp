@@ -67,12 +67,20 @@ void FillField(TCellList& grid, std::uint64_t seed) {
   }
 }
 
-void ExpectSameField(const TCellList& fast, const TLimbo& fastBuffer, const TCellList& direct,
-                     const TLimbo& directBuffer) {
+void ExpectSameValues(const TCellList& fast, const TCellList& direct) {
   for (std::int32_t y = 0; y < direct.Rows(); ++y) {
     for (std::int32_t x = 0; x < direct.Cols(); ++x) {
       ASSERT_EQ(Bits(fast[x][y].Value), Bits(direct[x][y].Value))
           << "cell " << x << "," << y << ": " << fast[x][y].Value << " vs " << direct[x][y].Value;
+    }
+  }
+}
+
+void ExpectSameField(const TCellList& fast, const TLimbo& fastBuffer, const TCellList& direct,
+                     const TLimbo& directBuffer) {
+  ExpectSameValues(fast, direct);
+  for (std::int32_t y = 0; y < direct.Rows(); ++y) {
+    for (std::int32_t x = 0; x < direct.Cols(); ++x) {
       ASSERT_EQ(Bits(fastBuffer[x][y]), Bits(directBuffer[x][y])) << "entry " << x << "," << y;
     }
   }
@@ -141,6 +149,43 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(static_cast<int>(std::fabs(strength) * 100)) + "PercentOn" +
              std::to_string(std::get<2>(info.param)) + "Threads";
     });
+
+// Values of both signs whose magnitudes lie from 2^exponent, which the first cell
+// holds, to spread times that.
+void FillSpread(TCellList& grid, std::int32_t exponent, double spread) {
+  TRandomGenerator random(3);
+  const double least = std::ldexp(1.0, exponent);
+  for (TCellRef cell : grid.Flat()) {
+    const double sign = random.Random(2) == 0 ? 1.0 : -1.0;
+    cell.Value = sign * least * (1.0 + random.RandomReal() * (spread - 1.0));
+  }
+  grid[0][0].Value = least;
+}
+
+// Diffuse on the lanes against its rule, over rows whose values spread just less
+// and just more than 2^11 / 9 times their smallest: up to there the lanes split
+// each value in two parts and add up each part apart, and every bit of the sums
+// must survive that; and from the least smallest value that is split to the
+// largest.
+TEST(LaneDiffuseTest, RowsOfSplitValuesGiveTheRulesValues) {
+  const double bound = 2048.0 / 9.0;
+  for (const std::int32_t exponent : {-901, -900, -30, 0, 40, 899}) {
+    for (const double spread : {bound * (1.0 - 0x1p-30), bound * (1.0 + 0x1p-30), 2.0, 64.0}) {
+      for (const double strength : {0.04, -0.75, 3.5}) {
+        TTwinFields fields(37, 6);
+        FillSpread(fields.Fast, exponent, spread);
+        FillSpread(fields.Direct, exponent, spread);
+        const std::string failure = Failure([&] { DiffuseOnLanes(strength, fields.Fast); });
+        ASSERT_EQ(failure, Failure([&] {
+                    DiffuseDirectly(37, 6, fields.DirectBuffer, strength, fields.Direct);
+                  }));
+        SCOPED_TRACE("2^" + std::to_string(exponent) + ", spread " + std::to_string(spread) +
+                     ", strength " + std::to_string(strength));
+        ExpectSameValues(fields.Fast, fields.Direct);
+      }
+    }
+  }
+}
 
 // 2 x 2 blocks of values so large that their cells, and no others, overflow when
 // they gain their neighbours' mean: the pass stops at the first block's first cell
