@@ -317,61 +317,49 @@ HWY_INLINE void TwoProduct(TVec a, TVec b, TVec& p, TVec& e) {
   e = hn::MulSub(a, b, p);
 }
 
-// One vector of LevelLanes: the shifted values s and their ts, and the lanes
-// proved; see LevelLanes for the proof.
+// One vector of LevelLanes: the shifted values s, the whole parts of their ts,
+// and the lanes proved; see LevelLanes for the proof.
 struct TLevelConstants {
-  TVec NegMinHi, NegMinLo, Scale, AbsScale;
+  TVec NegMinHi, NegMinLo, Scale;
 };
 
-HWY_INLINE TMask LevelVector(TDoubles d, const TLevelConstants& k, TVec v, TVec& s, TVec& tc) {
-  const TVec tiny = hn::Set(d, 0x1p-53);
-  TVec s1, e1, e, p, pe, re;
+HWY_INLINE TMask LevelVector(TDoubles d, const TLevelConstants& k, TVec v, TVec& s,
+                             TVec& whole) {
+  TVec s1, e1, e;
   TwoSum(v, k.NegMinHi, s1, e1);
   const TVec c = hn::Add(e1, k.NegMinLo);
   TwoSum(s1, c, s, e);
-  const TVec errC = hn::Mul(hn::Abs(c), tiny);
+  const TVec errC = hn::Mul(hn::Abs(c), hn::Set(d, 0x1p-53));
   const TMask valueOk = StoredAs(d, s, hn::Add(hn::Abs(e), errC));
-  TwoProduct(s, k.Scale, p, pe);
-  const TVec q = hn::Mul(e, k.Scale);
-  const TVec w = hn::Add(pe, q);
-  TwoSum(p, w, tc, re);
-  const TVec spread = hn::Add(hn::Add(hn::Abs(w), hn::Abs(q)), hn::Mul(errC, k.AbsScale));
-  const TVec errT = hn::Add(hn::Add(hn::Abs(re), hn::Mul(spread, tiny)),
-                            hn::Mul(hn::Abs(tc), hn::Set(d, 0x1p-63)));
-  const TMask inLevels = hn::And(hn::Ge(tc, hn::Zero(d)), hn::Lt(tc, hn::Set(d, 256.0)));
-  // The product's error is exact only above the subnormals: |p| >= 2^-900.
-  return hn::And(hn::And(valueOk, StoredAs(d, tc, errT)),
-                 hn::And(inLevels, hn::Ge(hn::Abs(p), hn::Set(d, 0x1p-900))));
+  const TVec p = hn::Mul(s, k.Scale);
+  const TVec below = hn::Mul(p, hn::Set(d, 1.0 - 0x1p-49));
+  const TVec above = hn::Mul(p, hn::Set(d, 1.0 + 0x1p-49));
+  whole = hn::Floor(below);
+  const TMask oneWhole = hn::Lt(above, hn::Add(whole, hn::Set(d, 1.0)));
+  const TMask inLevels = hn::And(hn::Ge(p, hn::Set(d, 0x1p-900)), hn::Lt(above, hn::Set(d, 256.0)));
+  return hn::And(valueOk, hn::And(oneWhole, inLevels));
 }
 
 HWY_INLINE TLevelConstants LevelConstantsOf(TDoubles d, double minHi, double minLo,
                                             double scale) {
-  return {hn::Set(d, -minHi), hn::Set(d, -minLo), hn::Set(d, scale),
-          hn::Abs(hn::Set(d, scale))};
+  return {hn::Set(d, -minHi), hn::Set(d, -minLo), hn::Set(d, scale)};
 }
 
 // The lanes of LevelLanes. The last vector of a row reads and writes the arrays'
 // padding.
 void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double minHi,
                 double minLo, double scale, double* HWY_RESTRICT shifted,
-                double* HWY_RESTRICT ts, std::uint8_t* HWY_RESTRICT accepted) {
-  std::int32_t i = 0;
-#if HWY_NATIVE_FMA
+                double* HWY_RESTRICT wholes, std::uint8_t* HWY_RESTRICT accepted) {
   const TDoubles d;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
   const TLevelConstants k = LevelConstantsOf(d, minHi, minLo, scale);
-  for (; i < count; i += n) {
-    TVec s, tc;
-    const TMask ok = LevelVector(d, k, hn::LoadU(d, values + i), s, tc);
+  for (std::int32_t i = 0; i < count; i += n) {
+    TVec s, whole;
+    const TMask ok = LevelVector(d, k, hn::LoadU(d, values + i), s, whole);
     hn::StoreU(s, d, shifted + i);
-    hn::StoreU(tc, d, ts + i);
+    hn::StoreU(whole, d, wholes + i);
     StoreAccepted(d, ok, accepted + i);
   }
-#else
-  // Without a fused multiply-add the product's error is not had in one step.
-  (void)minHi, (void)minLo, (void)scale, (void)shifted, (void)ts, (void)values;
-#endif
-  for (; i < count; ++i) accepted[i] = 0;
 }
 
 // The lanes of LevelLanesInPlace. The last few values, short of a vector, are
@@ -379,44 +367,40 @@ void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double mi
 void LevelLanesInPlace(double* HWY_RESTRICT values, std::int32_t* HWY_RESTRICT levels,
                        std::int32_t count, double minHi, double minLo, double scale,
                        std::uint8_t* HWY_RESTRICT accepted) {
-  std::int32_t i = 0;
-#if HWY_NATIVE_FMA
   const TDoubles d;
   const hn::Rebind<std::int32_t, TDoubles> di;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
   const TLevelConstants k = LevelConstantsOf(d, minHi, minLo, scale);
   const auto top = hn::Set(di, 255);
+  std::int32_t i = 0;
   for (; i + n <= count; i += n) {
-    TVec s, tc;
-    const TMask ok = LevelVector(d, k, hn::LoadU(d, values + i), s, tc);
+    TVec s, whole;
+    const TMask ok = LevelVector(d, k, hn::LoadU(d, values + i), s, whole);
     hn::BlendedStore(s, ok, d, values + i);
     // A lane not proved takes its level from UpdateLevel, which overwrites this one.
-    hn::StoreU(hn::Sub(top, hn::DemoteTo(di, tc)), di, levels + i);
+    hn::StoreU(hn::Sub(top, hn::DemoteTo(di, whole)), di, levels + i);
     StoreAccepted(d, ok, accepted + i);
   }
-  if (i < count) {
-    const auto rest = static_cast<std::size_t>(count - i);
-    alignas(64) double tail[HWY_LANES(double)] = {};
-    std::copy_n(values + i, rest, tail);
-    TVec s, tc;
-    const TMask ok = LevelVector(d, k, hn::Load(d, tail), s, tc);
-    alignas(64) double shifted[HWY_LANES(double)];
-    alignas(64) double ts[HWY_LANES(double)];
-    std::uint8_t proved[HWY_LANES(double)];
-    hn::Store(s, d, shifted);
-    hn::Store(tc, d, ts);
-    StoreAccepted(d, ok, proved);
-    for (std::size_t lane = 0; lane < rest; ++lane, ++i) {
-      accepted[i] = proved[lane];
-      if (proved[lane] == 0) continue;
-      values[i] = shifted[lane];
-      levels[i] = 255 - static_cast<std::int32_t>(ts[lane]);
-    }
+  // A target of one lane has no short vector, nor any need of the copy.
+  if constexpr (hn::MaxLanes(TDoubles()) == 1) return;
+  if (i == count) return;
+  const auto rest = static_cast<std::size_t>(count - i);
+  alignas(64) double tail[HWY_LANES(double)] = {};
+  std::copy_n(values + i, rest, tail);
+  TVec s, whole;
+  const TMask ok = LevelVector(d, k, hn::Load(d, tail), s, whole);
+  alignas(64) double shifted[HWY_LANES(double)];
+  alignas(64) double wholes[HWY_LANES(double)];
+  std::uint8_t proved[HWY_LANES(double)];
+  hn::Store(s, d, shifted);
+  hn::Store(whole, d, wholes);
+  StoreAccepted(d, ok, proved);
+  for (std::size_t lane = 0; lane < rest; ++lane, ++i) {
+    accepted[i] = proved[lane];
+    if (proved[lane] == 0) continue;
+    values[i] = shifted[lane];
+    levels[i] = 255 - static_cast<std::int32_t>(wholes[lane]);
   }
-#else
-  (void)values, (void)levels, (void)minHi, (void)minLo, (void)scale;
-#endif
-  for (; i < count; ++i) accepted[i] = 0;
 }
 
 // Where the nine values a[k] are sure to add up on the x87 unit, in any order,

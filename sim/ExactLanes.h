@@ -115,23 +115,26 @@ void RowExtremes(const double* values, std::int32_t count, double& highest, doub
 
 // The lanes of UpdateLevel for count values sharing the extended minimum
 // minHi + minLo (both doubles, their sum the minimum exactly) and scale. Where
-// accepted[i] is 1, shifted[i] is the value UpdateLevel stores, and ts[i] its t,
-// with 0 < t < 256 so that the level is 255 less t's whole part. Where it is 0,
-// the lane proved nothing and the value must go through UpdateLevel on the x87
-// unit, which raises any failure. All four arrays are padded by kLanePadding.
+// accepted[i] is 1, shifted[i] is the value UpdateLevel stores, and wholes[i] the
+// whole part of its t, with 0 <= t < 256, so that the level is 255 less
+// wholes[i]. Where it is 0, the lane proved nothing and the value must go
+// through UpdateLevel on the x87 unit, which raises any failure. All four
+// arrays are padded by kLanePadding.
 //
 // Proof. The x87 unit stores D = v - min rounded to 64 bits, then to 53, as the
 // value, and t = D scale rounded to 64 bits and to 53. TwoSum gives
 // s1 + e1 = v - minHi exactly; c = e1 - minLo is off by at most 2^-53 |c|; TwoSum
 // again gives s + e = s1 + c. So |(v - min) - s| <= |e| + 2^-53 |c|, and StoredAs
-// decides the value. D itself is v - min within 2^-64 |D|. With the fused
-// multiply-add, p + pe = s scale exactly (|p| >= 2^-900 keeps pe off the
-// subnormals); q = e scale is off by at most 2^-53 |q|, w = pe + q by 2^-53 |w|,
-// and TwoSum gives tc + re = p + w. So D scale differs from tc by at most
-// |re| + 2^-53 (|w| + |q| + |c scale|) + 2^-64 |D scale|, the last below
-// 2^-63 |tc| for any tc StoredAs accepts; StoredAs decides t from that bound.
+// decides the value; where it holds, that is at most 2^-53 |s|. Of t only the
+// whole part counts, and only where t lies in [0, 256). D is v - min within
+// 2^-64 of itself, t is D scale within 2^-53 + 2^-62 of itself, and p = s scale
+// rounded is (v - min) scale within 2^-52 of itself, all for |p| >= 2^-900: so
+// |t - p| < 2^-50 |p|. The products of p with 1 - 2^-49 and 1 + 2^-49, rounded,
+// lie further than that below and above p, for p >= 0, and so enclose t. Where
+// p is 2^-900 or more (which a NaN is not), and the upper below both 256 and the
+// lower's whole part plus 1, t lies in [0, 256) with that very whole part.
 void LevelLanes(const double* values, std::int32_t count, double minHi, double minLo,
-                double scale, double* shifted, double* ts, std::uint8_t* accepted);
+                double scale, double* shifted, double* wholes, std::uint8_t* accepted);
 
 // LevelLanes with the results in place: where accepted[i] is 1, values[i] is now
 // the value UpdateLevel stores and levels[i] its level; where it is 0, values[i]

@@ -321,10 +321,10 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
   scratch.Accepted.assign(count + kLanePadding, 0);
   if (min.Lanes) {
     scratch.Shifted.resize(count + kLanePadding);
-    scratch.Ts.resize(count + kLanePadding);
+    scratch.Wholes.resize(count + kLanePadding);
     // The values past the row, read by its last vector, are the next row's or the
     // grid's padding.
-    LevelLanes(values, Cols, min.Hi, min.Lo, scale, scratch.Shifted.data(), scratch.Ts.data(),
+    LevelLanes(values, Cols, min.Hi, min.Lo, scale, scratch.Shifted.data(), scratch.Wholes.data(),
                scratch.Accepted.data());
   }
   const bool audit = min.Lanes && LaneAuditOn();
@@ -337,7 +337,7 @@ void TWorld::LevelRow(std::int32_t y, std::int32_t& x, double scale, const TMinP
     const auto from = static_cast<std::size_t>(column);
     const auto proved = static_cast<std::size_t>(end - column);
     for (std::size_t i = from; i < from + proved; ++i) {
-      levels[i] = 255 - static_cast<std::int32_t>(scratch.Ts[i]);
+      levels[i] = 255 - static_cast<std::int32_t>(scratch.Wholes[i]);
       if (audit) AuditLevel(values[i], scale, scratch.Shifted[i], levels[i], counts);
     }
     // Off the lanes nothing is proved, and the scratch rows are empty.

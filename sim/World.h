@@ -158,7 +158,7 @@ class TWorld {
   TMinParts SplitMin(Extended min) const;
   // Scratch of LevelRow, one for each band of rows.
   struct TLevelScratch {
-    TLaneRow Shifted, Ts;
+    TLaneRow Shifted, Wholes;
     std::vector<std::uint8_t> Accepted;
   };
   // Levels the cells of row y from column x on with the step's extremes, on the

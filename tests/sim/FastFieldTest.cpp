@@ -342,7 +342,26 @@ struct TRenderCase {
   std::int32_t PanelWidth, PanelHeight;
   const char* CellSize;
   TRenderFailure Failure = TRenderFailure::None;
+  double WholeTs = 0.0;  // where not 0, the field of FillWholeTs with this unit
 };
+
+// Extremes 0 and 255 unit, which make the scale 1 / unit (rounded), and in the
+// other cells, round and round, every whole number from 0 to 255, the doubles
+// next to it, and the halves, times unit: where the whole part of t, the value
+// times the scale, is hardest to tell.
+void FillWholeTs(TCellList& cells, double unit) {
+  std::vector<double> values;
+  for (int whole = 0; whole <= 255; ++whole) {
+    const double v = whole * unit;
+    values.insert(values.end(),
+                  {v, std::nextafter(v, -DBL_MAX), std::nextafter(v, DBL_MAX), v + unit / 2});
+  }
+  const double max = 255 * unit;
+  std::size_t next = 0;
+  for (TCellRef cell : cells.Flat()) cell.Value = std::clamp(values[next++ % values.size()], 0.0, max);
+  cells[0][0].Value = 0.0;
+  cells[1][0].Value = max;
+}
 
 void PrintTo(const TRenderCase& c, std::ostream* out) { *out << c.Name; }
 
@@ -373,6 +392,7 @@ TEST_P(FastRenderTest, GivesTheFormulasCellsAndPixels) {
   f.World.Threads = threads;
   f.World.Painting = painting;
   FillField(f.World.Cells, 3);
+  if (c.WholeTs != 0.0) FillWholeTs(f.World.Cells, c.WholeTs);
   if (c.Failure == TRenderFailure::AtTheFirstCell) {
     for (TCellRef cell : f.World.Cells.Flat()) cell.Value = 5.0;
   }
@@ -420,7 +440,9 @@ INSTANTIATE_TEST_SUITE_P(
             {"CutOffAtTheEdges", 43, 38, "10"},
             {"UniformField", 81, 57, "4", TRenderFailure::AtTheFirstCell},
             {"ShiftOverflowingMidway", 81, 57, "4", TRenderFailure::Midway},
-            {"ShiftOverflowingMidwayOnePixelCells", 33, 21, "1", TRenderFailure::Midway}}),
+            {"ShiftOverflowingMidwayOnePixelCells", 33, 21, "1", TRenderFailure::Midway},
+            {"TsNextToWholeNumbers", 40, 30, "1", TRenderFailure::None, 1.0},
+            {"TsNextToWholeNumbersScaled", 40, 30, "1", TRenderFailure::None, 3.0}}),
         kThreadCounts, ::testing::Bool()),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).Name) + "On" +
