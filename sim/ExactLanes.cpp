@@ -323,14 +323,24 @@ struct TLevelConstants {
   TVec NegMinHi, NegMinLo, Scale;
 };
 
+// kDoubleMin: minLo is 0. Then c = e1 exactly, and TwoSum(s1, e1) gives back s1
+// and e1, s1 being s1 + e1 rounded: the second TwoSum is left out.
+template <bool kDoubleMin>
 HWY_INLINE TMask LevelVector(TDoubles d, const TLevelConstants& k, TVec v, TVec& s,
                              TVec& whole) {
-  TVec s1, e1, e;
+  TVec s1, e1;
   TwoSum(v, k.NegMinHi, s1, e1);
-  const TVec c = hn::Add(e1, k.NegMinLo);
-  TwoSum(s1, c, s, e);
-  const TVec errC = hn::Mul(hn::Abs(c), hn::Set(d, 0x1p-53));
-  const TMask valueOk = StoredAs(d, s, hn::Add(hn::Abs(e), errC));
+  TMask valueOk;
+  if constexpr (kDoubleMin) {
+    s = s1;
+    valueOk = StoredAs(d, s, hn::Abs(e1));
+  } else {
+    TVec e;
+    const TVec c = hn::Add(e1, k.NegMinLo);
+    TwoSum(s1, c, s, e);
+    const TVec errC = hn::Mul(hn::Abs(c), hn::Set(d, 0x1p-53));
+    valueOk = StoredAs(d, s, hn::Add(hn::Abs(e), errC));
+  }
   const TVec p = hn::Mul(s, k.Scale);
   const TVec below = hn::Mul(p, hn::Set(d, 1.0 - 0x1p-49));
   const TVec above = hn::Mul(p, hn::Set(d, 1.0 + 0x1p-49));
@@ -347,15 +357,16 @@ HWY_INLINE TLevelConstants LevelConstantsOf(TDoubles d, double minHi, double min
 
 // The lanes of LevelLanes. The last vector of a row reads and writes the arrays'
 // padding.
-void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double minHi,
-                double minLo, double scale, double* HWY_RESTRICT shifted,
-                double* HWY_RESTRICT wholes, std::uint8_t* HWY_RESTRICT accepted) {
+template <bool kDoubleMin>
+HWY_INLINE void LevelRow(const double* HWY_RESTRICT values, std::int32_t count, double minHi,
+                         double minLo, double scale, double* HWY_RESTRICT shifted,
+                         double* HWY_RESTRICT wholes, std::uint8_t* HWY_RESTRICT accepted) {
   const TDoubles d;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
   const TLevelConstants k = LevelConstantsOf(d, minHi, minLo, scale);
   for (std::int32_t i = 0; i < count; i += n) {
     TVec s, whole;
-    const TMask ok = LevelVector(d, k, hn::LoadU(d, values + i), s, whole);
+    const TMask ok = LevelVector<kDoubleMin>(d, k, hn::LoadU(d, values + i), s, whole);
     hn::StoreU(s, d, shifted + i);
     hn::StoreU(whole, d, wholes + i);
     StoreAccepted(d, ok, accepted + i);
@@ -364,9 +375,10 @@ void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double mi
 
 // The lanes of LevelLanesInPlace. The last few values, short of a vector, are
 // taken through a copy, so that nothing past count is read or written.
-void LevelLanesInPlace(double* HWY_RESTRICT values, std::int32_t* HWY_RESTRICT levels,
-                       std::int32_t count, double minHi, double minLo, double scale,
-                       std::uint8_t* HWY_RESTRICT accepted) {
+template <bool kDoubleMin>
+HWY_INLINE void LevelRowInPlace(double* HWY_RESTRICT values, std::int32_t* HWY_RESTRICT levels,
+                                std::int32_t count, double minHi, double minLo, double scale,
+                                std::uint8_t* HWY_RESTRICT accepted) {
   const TDoubles d;
   const hn::Rebind<std::int32_t, TDoubles> di;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
@@ -375,7 +387,7 @@ void LevelLanesInPlace(double* HWY_RESTRICT values, std::int32_t* HWY_RESTRICT l
   std::int32_t i = 0;
   for (; i + n <= count; i += n) {
     TVec s, whole;
-    const TMask ok = LevelVector(d, k, hn::LoadU(d, values + i), s, whole);
+    const TMask ok = LevelVector<kDoubleMin>(d, k, hn::LoadU(d, values + i), s, whole);
     hn::BlendedStore(s, ok, d, values + i);
     // A lane not proved takes its level from UpdateLevel, which overwrites this one.
     hn::StoreU(hn::Sub(top, hn::DemoteTo(di, whole)), di, levels + i);
@@ -388,7 +400,7 @@ void LevelLanesInPlace(double* HWY_RESTRICT values, std::int32_t* HWY_RESTRICT l
   alignas(64) double tail[HWY_LANES(double)] = {};
   std::copy_n(values + i, rest, tail);
   TVec s, whole;
-  const TMask ok = LevelVector(d, k, hn::Load(d, tail), s, whole);
+  const TMask ok = LevelVector<kDoubleMin>(d, k, hn::Load(d, tail), s, whole);
   alignas(64) double shifted[HWY_LANES(double)];
   alignas(64) double wholes[HWY_LANES(double)];
   std::uint8_t proved[HWY_LANES(double)];
@@ -400,6 +412,26 @@ void LevelLanesInPlace(double* HWY_RESTRICT values, std::int32_t* HWY_RESTRICT l
     if (proved[lane] == 0) continue;
     values[i] = shifted[lane];
     levels[i] = 255 - static_cast<std::int32_t>(wholes[lane]);
+  }
+}
+
+void LevelLanes(const double* HWY_RESTRICT values, std::int32_t count, double minHi,
+                double minLo, double scale, double* HWY_RESTRICT shifted,
+                double* HWY_RESTRICT wholes, std::uint8_t* HWY_RESTRICT accepted) {
+  if (minLo == 0.0) {
+    LevelRow<true>(values, count, minHi, minLo, scale, shifted, wholes, accepted);
+  } else {
+    LevelRow<false>(values, count, minHi, minLo, scale, shifted, wholes, accepted);
+  }
+}
+
+void LevelLanesInPlace(double* HWY_RESTRICT values, std::int32_t* HWY_RESTRICT levels,
+                       std::int32_t count, double minHi, double minLo, double scale,
+                       std::uint8_t* HWY_RESTRICT accepted) {
+  if (minLo == 0.0) {
+    LevelRowInPlace<true>(values, levels, count, minHi, minLo, scale, accepted);
+  } else {
+    LevelRowInPlace<false>(values, levels, count, minHi, minLo, scale, accepted);
   }
 }
 
