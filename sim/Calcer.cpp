@@ -89,11 +89,16 @@ void AddIncrementsOfRow(std::int32_t y, std::int32_t cols, TLimbo& buffer, doubl
   }
 }
 
-// Whether adding the increments to rows first..end-1 might overflow, erring
-// towards yes. Every increment is at most |strength| times the largest value m
-// among the rows and their neighbours (a sum of 8 values over 8), give or take
-// the extended roundings, so no new value goes beyond m (1 + |strength|): below
-// 2^1022, it stays well inside the doubles.
+// Whether adding the increments to rows might overflow, erring towards yes,
+// where largest is the largest magnitude among the rows and their neighbours.
+// Every increment is at most |strength| times it (a sum of 8 values over 8),
+// give or take the extended roundings, so no new value goes beyond
+// largest (1 + |strength|): below 2^1022, it stays well inside the doubles.
+bool IncrementsMightOverflow(double largest, double strength) {
+  return !(largest * (1.0L + std::fabs(strength)) < 0x1p1022L);
+}
+
+// The same for rows first..end-1 of grid.
 bool IncrementsMightOverflow(std::int32_t first, std::int32_t end, double strength,
                              const TCellList& grid) {
   const std::int32_t rows = grid.Rows();
@@ -102,7 +107,7 @@ bool IncrementsMightOverflow(std::int32_t first, std::int32_t end, double streng
     const double* row = grid.ValueRow((y + rows) % rows);
     for (std::int32_t x = 0; x < grid.Cols(); ++x) largest = std::max(largest, std::fabs(row[x]));
   }
-  return !(largest * (1.0L + std::fabs(strength)) < 0x1p1022L);
+  return IncrementsMightOverflow(largest, strength);
 }
 
 }  // namespace
@@ -185,12 +190,13 @@ const TLaneRow& TDiffusionBoundaries::Row(std::int32_t y) const {
 TLaneDiffusionPass::TLaneDiffusionPass(const TCellList& grid,
                                        const TDiffusionBoundaries& boundaries, double strength,
                                        std::int32_t first, std::int32_t end)
-    : Grid(grid), Boundaries(boundaries), Strength(strength), Y(first), End(end) {
+    : Grid(grid), Boundaries(boundaries), Strength(strength), First(first), Y(first), End(end) {
   const std::int32_t rows = Grid.Rows();
   Above = Boundaries.Row((first - 1 + rows) % rows);
   CopyRow(Grid, first, Centre);
-  AboveMagnitudes = MagnitudesOf(Above);
-  CentreMagnitudes = MagnitudesOf(Centre);
+  for (std::int32_t y = first - 1; y <= end; ++y) {
+    Magnitudes.push_back(RowMagnitudes(Grid.ValueRow((y + rows) % rows), Grid.Cols()));
+  }
   const std::size_t padded = static_cast<std::size_t>(Grid.Cols()) + kLanePadding;
   Accepted.resize(padded);
 }
@@ -201,12 +207,12 @@ void TLaneDiffusionPass::NextRow(double* values, std::int32_t& x) {
   } else {
     CopyRow(Grid, Y + 1, Below);
   }
-  BelowMagnitudes = MagnitudesOf(Below);
   const std::int32_t cols = Grid.Cols();
   const double* const around[3] = {Above.data(), Centre.data(), Below.data()};
+  const TMagnitudes* magnitudes = Magnitudes.data() + (Y - First);
   DiffuseLanes(around[0] + 1, around[1] + 1, around[2] + 1, cols,
-               Together(Together(AboveMagnitudes, CentreMagnitudes), BelowMagnitudes), Strength,
-               Columns, values, Accepted.data());
+               Together(Together(magnitudes[0], magnitudes[1]), magnitudes[2]), Strength, Columns,
+               values, Accepted.data());
   const bool audit = LaneAuditOn();
   TLaneCounts counts;
   // The lanes' values are in place; the x87 unit takes the cells they did not
@@ -228,13 +234,13 @@ void TLaneDiffusionPass::NextRow(double* values, std::int32_t& x) {
   CountLanes(TLaneKernel::Diffuse, counts);
   std::swap(Above, Centre);
   std::swap(Centre, Below);
-  AboveMagnitudes = CentreMagnitudes;
-  CentreMagnitudes = BelowMagnitudes;
   ++Y;
 }
 
-TMagnitudes TLaneDiffusionPass::MagnitudesOf(const TLaneRow& row) const {
-  return RowMagnitudes(row.data() + 1, Grid.Cols());
+bool TLaneDiffusionPass::MightOverflow() const {
+  double largest = 0.0;
+  for (const TMagnitudes& row : Magnitudes) largest = std::max(largest, row.Largest);
+  return IncrementsMightOverflow(largest, Strength);
 }
 
 void DiffuseOnLanes(double strength, TCellList& grid, std::int32_t threads) {

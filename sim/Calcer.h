@@ -111,18 +111,20 @@ class TLaneDiffusionPass {
   // before it set. Reads the next row from the grid, which must not have changed
   // yet.
   void NextRow(double* values, std::int32_t& x);
+  // Whether a cell of the pass might fail, erring towards yes; where not, no
+  // NextRow raises an error.
+  bool MightOverflow() const;
 
  private:
   const TCellList& Grid;
   const TDiffusionBoundaries& Boundaries;
   double Strength;
+  std::int32_t First;
   std::int32_t Y;
   std::int32_t End;
-  // The magnitudes of a row held as CopyRow copies it.
-  TMagnitudes MagnitudesOf(const TLaneRow& row) const;
-
   TLaneRow Above, Centre, Below;
-  TMagnitudes AboveMagnitudes, CentreMagnitudes, BelowMagnitudes;
+  // The magnitudes of the old rows first-1..end.
+  std::vector<TMagnitudes> Magnitudes;
   TDiffusionColumns Columns;
   std::vector<std::uint8_t> Accepted;
 };

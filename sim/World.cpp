@@ -201,18 +201,23 @@ bool TWorld::DiffuseAndDepositInOnePass(double strength) {
   DepositScratch.resize(1);
   DepositScratch.front().Values.resize(static_cast<std::size_t>(Cols) + kLanePadding);
   BandExtremes.assign(1, {kGlobalMaxStart, kGlobalMinStart});
-  UndepositedValues.resize(Cells.Count());
-  UndepositedDistances.resize(Cells.Count());
   const TDiffusionBoundaries boundaries(Cells, 1);
   TLaneDiffusionPass diffusion(Cells, boundaries, strength, 0, Rows);
-  for (std::int32_t y = 0; y < Rows; ++y) DiffuseAndDepositRow(y, diffusion);
+  // Only a pass that might fail needs what the rows held before their deposits.
+  const bool keepUndeposited = diffusion.MightOverflow();
+  if (keepUndeposited) {
+    UndepositedValues.resize(Cells.Count());
+    UndepositedDistances.resize(Cells.Count());
+  }
+  for (std::int32_t y = 0; y < Rows; ++y) DiffuseAndDepositRow(y, diffusion, keepUndeposited);
   // The marks change nothing the pass computes.
   MarkAgentCells();
   BandExtremesTaken = true;
   return true;
 }
 
-void TWorld::DiffuseAndDepositRow(std::int32_t y, TLaneDiffusionPass& diffusion) {
+void TWorld::DiffuseAndDepositRow(std::int32_t y, TLaneDiffusionPass& diffusion,
+                                  bool keepUndeposited) {
   TDepositScratch& scratch = DepositScratch.front();
   std::int32_t x = 0;
   try {
@@ -221,11 +226,13 @@ void TWorld::DiffuseAndDepositRow(std::int32_t y, TLaneDiffusionPass& diffusion)
     TakeBackDeposits(y, scratch.Values.data(), x);
     throw;
   }
-  const std::size_t first = Cells.IndexOf(0, y);
-  const auto cols = static_cast<std::size_t>(Cols);
-  std::memcpy(UndepositedValues.data() + first, scratch.Values.data(), cols * sizeof(double));
-  std::memcpy(UndepositedDistances.data() + first, Cells.Distances() + first,
-              cols * sizeof(std::int32_t));
+  if (keepUndeposited) {
+    const std::size_t first = Cells.IndexOf(0, y);
+    const auto cols = static_cast<std::size_t>(Cols);
+    std::memcpy(UndepositedValues.data() + first, scratch.Values.data(), cols * sizeof(double));
+    std::memcpy(UndepositedDistances.data() + first, Cells.Distances() + first,
+                cols * sizeof(std::int32_t));
+  }
   auto& [max, min] = BandExtremes.front();
   DepositTables.AddGrowthToRow(Cells, y, Agents, scratch, Lanes,
                                [&max, &min](std::span<const double> values) {

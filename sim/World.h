@@ -132,7 +132,9 @@ class TWorld {
   std::optional<double> OnePassScaling() const;
   // Row y of the one pass: its diffusion, what it held before the deposit, the
   // deposit and its extremes.
-  void DiffuseAndDepositRow(std::int32_t y, TLaneDiffusionPass& diffusion);
+  // What the row held before the deposit is kept only where keepUndeposited,
+  // for Diffuse failing further on.
+  void DiffuseAndDepositRow(std::int32_t y, TLaneDiffusionPass& diffusion, bool keepUndeposited);
   // After a failure of Diffuse in that pass at column x of row y: every row
   // before y back to its diffused values and old distances, and the cells of row
   // y before x at their diffused values.
