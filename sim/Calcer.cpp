@@ -194,9 +194,16 @@ TLaneDiffusionPass::TLaneDiffusionPass(const TCellList& grid,
   const std::int32_t rows = Grid.Rows();
   Above = Boundaries.Row((first - 1 + rows) % rows);
   CopyRow(Grid, first, Centre);
-  for (std::int32_t y = first - 1; y <= end; ++y) {
-    Magnitudes.push_back(RowMagnitudes(Grid.ValueRow((y + rows) % rows), Grid.Cols()));
+  // The rows around the band from their copies, as other bands may be changing
+  // them; the band's own from the grid, which nothing has changed yet.
+  const auto magnitudesOfCopy = [cols = Grid.Cols()](const TLaneRow& row) {
+    return RowMagnitudes(row.data() + 1, cols);
+  };
+  Magnitudes.push_back(magnitudesOfCopy(Above));
+  for (std::int32_t y = first; y < end; ++y) {
+    Magnitudes.push_back(RowMagnitudes(Grid.ValueRow(y), Grid.Cols()));
   }
+  Magnitudes.push_back(magnitudesOfCopy(Boundaries.Row(end % rows)));
   const std::size_t padded = static_cast<std::size_t>(Grid.Cols()) + kLanePadding;
   Accepted.resize(padded);
 }
