@@ -199,6 +199,7 @@ TLaneDiffusionPass::TLaneDiffusionPass(const TCellList& grid,
   const auto magnitudesOfCopy = [cols = Grid.Cols()](const TLaneRow& row) {
     return RowMagnitudes(row.data() + 1, cols);
   };
+  Magnitudes.reserve(static_cast<std::size_t>(end - first) + 2);
   Magnitudes.push_back(magnitudesOfCopy(Above));
   for (std::int32_t y = first; y < end; ++y) {
     Magnitudes.push_back(RowMagnitudes(Grid.ValueRow(y), Grid.Cols()));

@@ -74,15 +74,25 @@ std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
 TEST(TeardownTest, AThousandSetupsAtEveryCellSizeLeaveNothingBehind) {
   test::TWorldFixture f;
-  std::size_t settled = 0;
-  for (int round = 0; round < 1000; ++round) {
-    f.Host.EditSize = std::to_string(round % 10 + 1);
-    f.Host.EditAnzAg = round % 20 < 10 ? "10" : "0";
-    f.World.SetupWorld();
-    f.World.SimStep();
-    f.World.ClearWorld();
-    if (round == 19) settled = HeapInUse();
-  }
+  int round = 0;
+  // Setups and steps at every cell size, with agents and without.
+  const auto setUpAndClear = [&f, &round](int count) {
+    for (const int end = round + count; round < end; ++round) {
+      f.Host.EditSize = std::to_string(round % 10 + 1);
+      f.Host.EditAnzAg = round % 20 < 10 ? "10" : "0";
+      f.World.SetupWorld();
+      f.World.SimStep();
+      f.World.ClearWorld();
+      // The fixture's own record of the layers made is not the program's.
+      f.Host.Layers.clear();
+    }
+  };
+  // glibc keeps a few freed chunks of every small size at hand for the thread,
+  // which mallinfo counts as in use; they take some hundred rounds to fill up,
+  // so the rounds that count come after a thousand.
+  setUpAndClear(1000);
+  const std::size_t settled = HeapInUse();
+  setUpAndClear(1000);
   // Under AddressSanitizer the heap is its own; LeakSanitizer checks the end instead.
   if (settled != 0) {
     EXPECT_LE(HeapInUse(), settled + 64 * 1024);
