@@ -430,9 +430,8 @@ void TWorld::LevelCellsInOrder(std::size_t& levelled, std::size_t& painted) {
   levelled = 1;
   TMinParts minParts = SplitMin(GlobalMin);
   // Where no cell can fail, none can be left unlevelled after one that fails, and
-  // the lanes level the cells in place.
-  minParts.InPlace =
-      minParts.Lanes && !LevelsMightFail(ValuesOf(Cells, 0, Rows), GlobalMin, *scale);
+  // the lanes level the cells in place. Every value lies between the extremes.
+  minParts.InPlace = minParts.Lanes && !LevelsMightFail(GlobalMin, GlobalMax, GlobalMin, *scale);
   // On one thread each row is painted while its cells are in the cache.
   const bool paintRows = Painting && BandCount(Rows, Threads) == 1;
   auto level = [this, &scale, &levelled, &painted, &minParts, paintRows](std::int32_t firstRow,

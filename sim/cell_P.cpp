@@ -96,21 +96,25 @@ void PaintSquare(TCanvas& canvas, std::int32_t level, std::uint8_t visited,
 }
 
 // UpdateLevel's t and shifted value both move with the value in one direction, or
-// stay, as every rounding does: so the smallest and the largest value bound
-// them all. A level of t in 0..255.5 needs no extended ceiling and fails nowhere,
-// and a shift below 2^1023 stays inside the doubles.
+// stay, as every rounding does: so the bounds lowest and highest bound them all.
+// A level of t in 0..255.5 needs no extended ceiling and fails nowhere, and a
+// shift below 2^1023 stays inside the doubles.
+bool LevelsMightFail(Extended lowest, Extended highest, Extended min, double scale) {
+  constexpr Extended kShiftBound = 0x1p1023L;
+  for (const Extended value : {lowest, highest}) {
+    const Extended shifted = value - min;
+    const Extended t = shifted * scale;
+    if (!(t >= 0.0L && t < 255.5L && std::fabs(shifted) < kShiftBound)) return true;
+  }
+  return false;
+}
+
 bool LevelsMightFail(std::span<const double> values, Extended min, double scale) {
   if (values.empty()) return false;
   double lowest = 0.0;
   double highest = 0.0;
   RowExtremes(values.data(), static_cast<std::int32_t>(values.size()), highest, lowest);
-  constexpr Extended kShiftBound = 0x1p1023L;
-  for (const double value : {lowest, highest}) {
-    const Extended shifted = Extended{value} - min;
-    const Extended t = shifted * scale;
-    if (!(t >= 0.0L && t < 255.5L && std::fabs(shifted) < kShiftBound)) return true;
-  }
-  return false;
+  return LevelsMightFail(lowest, highest, min, scale);
 }
 
 }  // namespace trevolin

@@ -84,5 +84,7 @@ inline std::uint32_t SquarePixel(std::int32_t level, std::uint8_t visited) {
 // have the extremes whose minimum is min and share scale; erring towards yes. No
 // in a step's Render, where every value lies between its extremes.
 bool LevelsMightFail(std::span<const double> values, Extended min, double scale);
+// The same for any values from lowest to highest.
+bool LevelsMightFail(Extended lowest, Extended highest, Extended min, double scale);
 
 }  // namespace trevolin
