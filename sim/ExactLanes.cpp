@@ -435,6 +435,19 @@ void LevelLanesInPlace(double* HWY_RESTRICT values, std::int32_t* HWY_RESTRICT l
   }
 }
 
+// The smallest nonzero magnitude of each lane, kept as its bits less one: a
+// zero's bits less one wrap round to the largest, so that a zero never wins.
+// NoNonzero is the start, before any magnitude; 1 more gives the magnitude.
+using TUnsigned = hn::RebindToUnsigned<TDoubles>;
+using TBits = hn::Vec<TUnsigned>;
+
+HWY_INLINE TBits NoNonzero(TDoubles) { return hn::Set(TUnsigned(), ~std::uint64_t{0}); }
+
+HWY_INLINE TBits TakeNonzero(TDoubles, TBits least, TVec magnitude) {
+  const TUnsigned du;
+  return hn::Min(least, hn::Sub(hn::BitCast(du, magnitude), hn::Set(du, 1)));
+}
+
 // Where the nine values a[k] are sure to add up on the x87 unit, in any order,
 // without a rounding: every double is a whole multiple of the last place q of the
 // smallest nonzero one among them, and so is every partial sum, which is at most
@@ -448,18 +461,15 @@ void LevelLanesInPlace(double* HWY_RESTRICT values, std::int32_t* HWY_RESTRICT l
 // Written out value by value, so that the nine stay in registers.
 template <class... TValues>
 HWY_INLINE TMask SumsExactly(TDoubles d, TValues... a) {
-  const hn::RebindToUnsigned<TDoubles> du;
-  const auto one = hn::Set(du, 1);
   TVec total = hn::Zero(d);
-  // The smallest nonzero magnitude: a zero's bits less one wrap to the largest.
-  auto least = hn::Set(du, ~std::uint64_t{0});
+  TBits least = NoNonzero(d);
   const auto take = [&](TVec value) HWY_ATTR {
     const TVec magnitude = hn::Abs(value);
     total = hn::Add(total, magnitude);
-    least = hn::Min(least, hn::Sub(hn::BitCast(du, magnitude), one));
+    least = TakeNonzero(d, least, magnitude);
   };
   (take(a), ...);
-  const TVec smallest = hn::BitCast(d, hn::Add(least, one));
+  const TVec smallest = hn::BitCast(d, hn::Add(least, hn::Set(TUnsigned(), 1)));
   return hn::Lt(hn::Mul(total, hn::Set(d, 0x1p-11 * (1.0 + 0x1p-49))), smallest);
 }
 
@@ -620,21 +630,18 @@ void DiffuseLanes(const double* HWY_RESTRICT above, const double* HWY_RESTRICT c
 void RowMagnitudes(const double* HWY_RESTRICT values, std::int32_t count,
                    TMagnitudes* magnitudes) {
   const TDoubles d;
-  const hn::RebindToUnsigned<TDoubles> du;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
-  const auto one = hn::Set(du, 1);
   TVec largest = hn::Zero(d);
-  // A zero's bits less one wrap to the largest, as in SumsExactly.
-  auto least = hn::Set(du, ~std::uint64_t{0});
+  TBits least = NoNonzero(d);
   std::int32_t i = 0;
   for (; i + n <= count; i += n) {
     const TVec magnitude = hn::Abs(hn::LoadU(d, values + i));
     largest = hn::Max(largest, magnitude);
-    least = hn::Min(least, hn::Sub(hn::BitCast(du, magnitude), one));
+    least = TakeNonzero(d, least, magnitude);
   }
   TMagnitudes result;
   result.Largest = hn::GetLane(hn::MaxOfLanes(d, largest));
-  const std::uint64_t leastBits = hn::GetLane(hn::MinOfLanes(du, least));
+  const std::uint64_t leastBits = hn::GetLane(hn::MinOfLanes(TUnsigned(), least));
   if (leastBits != ~std::uint64_t{0}) {
     result.SmallestNonzero = std::bit_cast<double>(leastBits + 1);
   }
