@@ -20,6 +20,7 @@
 #include "CommandLine.h"
 #include "CsvRecord.h"
 #include "FileError.h"
+#include "MeasureColumns.h"
 #include "Measures.h"
 #include "PythonWorld.h"
 #include "SweepOptions.h"
@@ -98,32 +99,23 @@ std::vector<std::string> PlanArguments(const py::dict& plan, const py::handle& s
   return args;
 }
 
-// --- Measures: one column per measure, in this order. ---
+// --- Measures: the columns of the series, in their order. ---
 
 py::object Optional(const std::optional<double>& value) {
   return value ? py::object(py::float_(*value)) : py::object(py::none());
 }
 
-using TMeasureColumn = std::pair<const char*, std::function<py::object(const TMeasures&)>>;
-
-const std::vector<TMeasureColumn>& MeasureColumns() {
-  static const std::vector<TMeasureColumn> columns = {
-      {"step", [](const TMeasures& m) { return py::int_(m.Step); }},
-      {"visited_cells", [](const TMeasures& m) { return py::int_(m.VisitedCells); }},
-      {"visited_fraction", [](const TMeasures& m) { return py::float_(m.VisitedFraction); }},
-      {"reuse_share", [](const TMeasures& m) { return Optional(m.ReuseShare()); }},
-      {"run_reuse_share", [](const TMeasures& m) { return Optional(m.RunReuseShare()); }},
-      {"random_turns", [](const TMeasures& m) { return py::int_(m.RandomTurns); }},
-      // The extremes are those of doubles, so their spread fits a double.
-      {"field_spread",
-       [](const TMeasures& m) { return py::float_(static_cast<double>(m.FieldSpread())); }},
-  };
-  return columns;
+// None, an int or a float; a field value is a double's, so it fits one.
+py::object MeasureObject(const TMeasureValue& value) {
+  if (const auto* count = std::get_if<std::int64_t>(&value)) return py::int_(*count);
+  return Optional(MeasureNumber(value));
 }
 
 py::dict MeasuresDict(const TMeasures& measures) {
   py::dict row;
-  for (const auto& [name, value] : MeasureColumns()) row[name] = value(measures);
+  for (const TMeasureColumn& column : SampleColumns()) {
+    row[column.Name] = MeasureObject(column.Read(measures));
+  }
   return row;
 }
 
@@ -342,7 +334,7 @@ the tool's message.)")
           [](TPythonWorld& world) { return ExactText(Extreme(world, &TWorld::GlobalMax)); });
 
   std::vector<std::string> measures;
-  for (const auto& column : MeasureColumns()) measures.emplace_back(column.first);
+  for (const TMeasureColumn& column : SampleColumns()) measures.emplace_back(column.Name);
   m.attr("MEASURES") = py::tuple(py::cast(measures));
   m.def("_run", &SampledRun, py::arg("steps"), py::arg("every"));
   m.def("_sweep_plan", &SweepPlan, py::arg("plan"), py::arg("seeds"), py::arg("first_seed"));

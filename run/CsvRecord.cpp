@@ -1,10 +1,13 @@
 #include "CsvRecord.h"
 
+#include "MeasureColumns.h"
+
 namespace trevolin {
 
-TCsvRecord::TCsvRecord(const std::string& path, TPlacement placement, const char* header)
+TCsvRecord::TCsvRecord(const std::string& path, TPlacement placement,
+                       const std::string& header)
     : File(path, placement) {
-  File.Write(std::string(header) + "\n");
+  File.Write(header + "\n");
 }
 
 void TCsvRecord::Add(const std::string& row) { File.Write(row + '\n'); }
@@ -14,15 +17,17 @@ void TCsvRecord::Close() { File.Close(); }
 std::string StepRow(const TMeasures& m) {
   return std::to_string(m.Step) + ',' + ExactText(m.GlobalMin) + ',' + ExactText(m.GlobalMax) +
          ',' + std::to_string(m.VisitedCells) + ',' + ExactText(m.VisitedFraction) + ',' +
-         std::to_string(m.RandomTurns) + ',' + std::to_string(m.OntoVisited);
+         std::to_string(m.RandomTurns) + ',' + std::to_string(m.OntoVisited) + ',' +
+         std::to_string(m.FollowsOthers) + ',' + std::to_string(m.ReturnsOwn);
 }
 
 std::string SampleRow(const TMeasures& m) {
-  return std::to_string(m.Step) + ',' + std::to_string(m.VisitedCells) + ',' +
-         ExactText(m.VisitedFraction) + ',' + std::to_string(m.AgentSteps) + ',' +
-         std::to_string(m.OntoVisited) + ',' + ExactText(m.ReuseShare()) + ',' +
-         ExactText(m.RunReuseShare()) + ',' + std::to_string(m.RandomTurns) + ',' +
-         std::to_string(m.RunRandomTurns) + ',' + ExactText(m.FieldSpread());
+  std::string row;
+  for (const TMeasureColumn& column : SampleColumns()) {
+    if (!row.empty()) row += ',';
+    row += MeasureText(column.Read(m));
+  }
+  return row;
 }
 
 std::string ExactText(const std::optional<double>& x) { return x ? ExactText(*x) : std::string(); }

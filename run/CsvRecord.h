@@ -15,7 +15,7 @@ namespace trevolin {
 class TCsvRecord {
  public:
   // Creates path and writes header; raises EFileError.
-  TCsvRecord(const std::string& path, TPlacement placement, const char* header);
+  TCsvRecord(const std::string& path, TPlacement placement, const std::string& header);
   // One row, without its line end; raises EFileError.
   void Add(const std::string& row);
   // Writes the rows still buffered and closes the file; raises EFileError.
@@ -28,15 +28,14 @@ class TCsvRecord {
 // The per-step record: the step's field extremes, the visited cells, and what the
 // step's move phase did.
 constexpr const char* kStepHeader =
-    "step,GlobalMin,GlobalMax,visited_cells,visited_fraction,random_turns,onto_visited";
+    "step,GlobalMin,GlobalMax,visited_cells,visited_fraction,random_turns,onto_visited,"
+    "follows_others,returns_own";
 // The row of measures sampled after a single step, so that its interval is that step.
 std::string StepRow(const TMeasures& measures);
 
-// The series: the measures sampled every K steps, the counts and reuse_share over
-// the interval since the previous sample, the run_ ones over the run so far.
-constexpr const char* kSampleHeader =
-    "step,visited_cells,visited_fraction,agent_steps,onto_visited,reuse_share,"
-    "run_reuse_share,random_turns,run_random_turns,field_spread";
+// The series: the measures sampled every K steps, the counts and shares over the
+// interval since the previous sample, the run_ ones over the run so far; the
+// columns of SampleColumns().
 std::string SampleRow(const TMeasures& measures);
 
 // The shortest text that reads back as exactly x, whatever the locale.

@@ -5,6 +5,7 @@
 
 #include "Errors.h"
 #include "Interrupt.h"
+#include "MeasureColumns.h"
 #include "RasterLayer.h"
 
 namespace trevolin {
@@ -52,7 +53,7 @@ void TWorldRun::OpenRecord() {
 
 void TWorldRun::OpenSeries() {
   if (!Options.SeriesFile.empty()) {
-    Series.emplace(Options.SeriesFile, RecordPlacement, kSampleHeader);
+    Series.emplace(Options.SeriesFile, RecordPlacement, SampleHeader());
     SampleTo([this](const TMeasures& sample) { Series->Add(SampleRow(sample)); });
   }
 }
@@ -72,10 +73,8 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
     while (World.StepCount < Options.Steps && InterruptSignal() == 0) {
       World.Painting = PicturesStep(World.StepCount + 1);
       World.SimStep();
-      StepMeasures.CountStep(World);
-      SeriesMeasures.CountStep(World);
-      outcome.Last = StepMeasures.Sample(World);
-      RecordStep(outcome.Last);
+      MeasureStep();
+      RecordStep();
       afterStep(World.StepCount);
     }
     outcome.Interrupted = World.StepCount < Options.Steps;
@@ -83,13 +82,39 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
     outcome.Failure = e.what();
     Failed = true;
   }
-  // The series ends with the last completed step, whether it is the last step or
-  // one after which the run stopped, from the measures taken before a step that
-  // failed could change the world.
-  if (outcome.Last.Step > 0 && !SamplesStep(outcome.Last.Step)) {
-    AddSample(SeriesMeasures.Sample(outcome.Last));
-  }
+  MeasureEnd(outcome);
   return outcome;
+}
+
+void TWorldRun::MeasureStep() {
+  SettledMeasures.CountStep(World);
+  if (!Sinks.empty()) SeriesMeasures.CountStep(World);
+  if (Csv) {
+    StepMeasures.CountStep(World);
+    Csv->Add(StepRow(StepMeasures.Sample(World)));
+  }
+  if (!Sinks.empty() && SamplesStep(World.StepCount)) AddSample(SeriesMeasures.Sample(World));
+  // The first half only ends the settled measures' first interval.
+  if (World.StepCount == Options.Steps / 2) SettledMeasures.Sample(World);
+}
+
+void TWorldRun::MeasureEnd(TRunOutcome& outcome) {
+  if (!World.Exists() || World.StepCount == 0) {
+    if (Failed) outcome.Regime = TRegime::Failed;
+    return;
+  }
+  // After a failure the world is no longer that of the last completed step; the
+  // recorders say what they can of it.
+  const auto sample = [this](TMeasureRecorder& recorder) {
+    return Failed ? recorder.SampleAfterFailure(World) : recorder.Sample(World);
+  };
+  outcome.Last = sample(SettledMeasures);
+  outcome.Regime = RegimeOf(outcome.Last, static_cast<std::int64_t>(World.Agents.size()), Failed);
+  // The series ends with the last completed step, whether it is the last step or
+  // one after which the run stopped.
+  if (!Sinks.empty() && !SamplesStep(World.StepCount)) {
+    AddSample(sample(SeriesMeasures));
+  }
 }
 
 void TWorldRun::Finish() {
@@ -119,9 +144,7 @@ bool TWorldRun::PicturesStep(std::int32_t step) const {
 // Every Every-th step; the run adds its last completed step.
 bool TWorldRun::SamplesStep(std::int32_t step) const { return step % Options.Every == 0; }
 
-void TWorldRun::RecordStep(const TMeasures& afterStep) {
-  if (Csv) Csv->Add(StepRow(afterStep));
-  if (SamplesStep(afterStep.Step)) AddSample(SeriesMeasures.Sample(afterStep));
+void TWorldRun::RecordStep() {
   if (World.StepCount % Options.Every != 0) return;
   if (!Options.FramesDir.empty()) {
     WritePicture(FramePath(Options.FramesDir, World.StepCount / Options.Every));

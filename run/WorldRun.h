@@ -16,6 +16,7 @@
 #include "Measures.h"
 #include "PngWriter.h"
 #include "RandomGenerator.h"
+#include "Regime.h"
 #include "World.h"
 
 namespace trevolin {
@@ -24,9 +25,12 @@ namespace trevolin {
 struct TRunOutcome {
   std::string Failure;       // the message of the step that failed; empty when none did
   bool Interrupted = false;  // a signal stopped it before its last step
-  // Sampled after the last completed step alone (its interval is that step, its
-  // run counts the whole run's); Step 0 before any.
+  // Sampled after the last completed step, its interval the run's second half
+  // (from step Steps / 2 on), where the run has settled; its run counts the whole
+  // run's. Step 0 before any step.
   TMeasures Last;
+  // What the agents ended up doing, told from Last; none where it cannot be told.
+  std::optional<TRegime> Regime;
 };
 
 // Receives a run's samples of its measures, in step order.
@@ -61,7 +65,11 @@ class TWorldRun {
   // Whether step is pictured: only those steps are painted.
   bool PicturesStep(std::int32_t step) const;
   bool SamplesStep(std::int32_t step) const;
-  void RecordStep(const TMeasures& afterStep);
+  // Counts the completed step in every recorder and takes the samples it is due for.
+  void MeasureStep();
+  // The samples after the last completed step, once the run has stopped.
+  void MeasureEnd(TRunOutcome& outcome);
+  void RecordStep();
   void AddSample(const TMeasures& sample);
   void WritePicture(const std::string& path);
   // The picture the window shows after the failed step: the run made again from
@@ -82,8 +90,11 @@ class TWorldRun {
   std::vector<std::uint32_t> Composed;  // a film frame, reused
   bool Failed = false;                  // a step failed
   std::optional<TCsvRecord> Series;
-  TMeasureRecorder StepMeasures;    // sampled after every step
-  TMeasureRecorder SeriesMeasures;  // sampled as the series asks
+  // Sampled after every step for the per-step record, which takes only what is
+  // cheap; as the series asks; and at the run's half and end.
+  TMeasureRecorder StepMeasures{{.CellMeasures = false}};
+  TMeasureRecorder SeriesMeasures;
+  TMeasureRecorder SettledMeasures;
   std::vector<TSampleSink> Sinks;
 };
 

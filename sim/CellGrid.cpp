@@ -66,6 +66,9 @@ void TCellGrid::Resize(std::int32_t cols, std::int32_t rows) {
   MaxEntries.Resize(count);
   MinEntries.Resize(count);
   Visits.assign(count, 0);
+  VisitCountEntries.assign(count, 0);
+  LastVisitorEntries.assign(count, kNoVisitor);
+  LastVisitStepEntries.assign(count, 0);
 }
 
 void TCellGrid::SetGeometry(std::int32_t cellSize, std::int32_t halfCell) {

@@ -19,6 +19,9 @@ namespace trevolin {
 
 class TCanvas;
 
+// The last visitor of a cell no agent has stood on.
+inline constexpr std::int32_t kNoVisitor = -1;
+
 // A column of extended entries, one for each cell, that a pass sets to one value
 // from the first cell on: held as that value and how many cells it covers, so that
 // filling it costs nothing per cell; the entries are written out only when one of
@@ -191,6 +194,15 @@ class TCellGrid {
   const std::int32_t* Levels() const { return LevelEntries.data(); }
   std::uint8_t* Visited() { return Visits.data(); }
   const std::uint8_t* Visited() const { return Visits.data(); }
+  // Beside each mark, what the measures of visits read: how often an agent has
+  // stood on the cell, which agent stood there last (kNoVisitor before any) and
+  // at which step.
+  std::uint32_t* VisitCounts() { return VisitCountEntries.data(); }
+  const std::uint32_t* VisitCounts() const { return VisitCountEntries.data(); }
+  std::int32_t* LastVisitors() { return LastVisitorEntries.data(); }
+  const std::int32_t* LastVisitors() const { return LastVisitorEntries.data(); }
+  std::int32_t* LastVisitSteps() { return LastVisitStepEntries.data(); }
+  const std::int32_t* LastVisitSteps() const { return LastVisitStepEntries.data(); }
   TFilledColumn& MaxValues() { return MaxEntries; }
   const TFilledColumn& MaxValues() const { return MaxEntries; }
   TFilledColumn& MinValues() { return MinEntries; }
@@ -211,6 +223,9 @@ class TCellGrid {
   TFilledColumn MaxEntries;
   TFilledColumn MinEntries;
   std::vector<std::uint8_t> Visits;
+  std::vector<std::uint32_t> VisitCountEntries;
+  std::vector<std::int32_t> LastVisitorEntries;
+  std::vector<std::int32_t> LastVisitStepEntries;
 };
 
 inline TCellRange<TCellGrid> TCellGrid::Flat() { return TCellRange<TCellGrid>(*this); }

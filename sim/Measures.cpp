@@ -6,44 +6,136 @@
 
 namespace trevolin {
 
-std::int64_t VisitedCells(const TWorld& world) {
-  const std::uint8_t* visited = world.Cells.Visited();
-  return std::count(visited, visited + world.Cells.Count(), std::uint8_t{1});
+std::int64_t VisitedCells(const TCellList& cells) {
+  const std::uint8_t* visited = cells.Visited();
+  return std::count(visited, visited + cells.Count(), std::uint8_t{1});
 }
 
-void TMeasureRecorder::CountStep(const TWorld& world) {
-  const std::int64_t moves = static_cast<std::int64_t>(world.Agents.size());
-  Counts.AgentSteps += moves;
-  Counts.OntoVisited += world.MoveCounts.OntoVisited;
-  Counts.RandomTurns += world.MoveCounts.RandomTurns;
-  Counts.RunAgentSteps += moves;
-  Counts.RunOntoVisited += world.MoveCounts.OntoVisited;
-  Counts.RunRandomTurns += world.MoveCounts.RandomTurns;
+namespace {
+
+// The grid's cells and the visited share of them; returns the cells.
+std::size_t SetVisitedFraction(const TCellList& cells, TMeasures& m) {
+  const std::size_t count = cells.Count();
+  m.Cells = static_cast<std::int64_t>(count);
+  m.VisitedFraction =
+      count == 0 ? 0.0 : static_cast<double>(m.VisitedCells) / static_cast<double>(count);
+  return count;
 }
 
-TMeasures TMeasureRecorder::Sample(const TWorld& world) {
-  TMeasures after;
-  after.Step = world.StepCount;
-  after.VisitedCells = VisitedCells(world);
-  const std::size_t cells = world.Cells.Flat().size();
-  after.VisitedFraction =
-      cells == 0 ? 0.0 : static_cast<double>(after.VisitedCells) / static_cast<double>(cells);
-  after.GlobalMin = world.GlobalMin;
-  after.GlobalMax = world.GlobalMax;
-  return Sample(after);
+}  // namespace
+
+TWorldView ViewOf(const TWorld& world) {
+  return {world.Cells,      world.Agents,     world.StepCount,
+          world.GlobalMin,  world.GlobalMax,  world.MoveCounts.RandomTurns,
+          world.MoveCounts.OntoVisited, world.VisitTally};
 }
 
-TMeasures TMeasureRecorder::Sample(const TMeasures& after) {
-  TMeasures measures = Counts;
-  measures.Step = after.Step;
-  measures.VisitedCells = after.VisitedCells;
-  measures.VisitedFraction = after.VisitedFraction;
-  measures.GlobalMin = after.GlobalMin;
-  measures.GlobalMax = after.GlobalMax;
+void TMeasureRecorder::CountStep(const TWorld& world) { CountStep(ViewOf(world)); }
+
+void TMeasureRecorder::CountStep(const TWorldView& world) {
+  TMeasures& c = Counts;
+  const auto moves = static_cast<std::int64_t>(world.Agents.size());
+  c.Step = world.StepCount;
+  ++c.IntervalSteps;
+  c.GlobalMin = world.GlobalMin;
+  c.GlobalMax = world.GlobalMax;
+  c.VisitedCells += world.Visits.NewCells;
+  c.AgentSteps += moves;
+  c.RunAgentSteps += moves;
+  c.OntoVisited += world.OntoVisited;
+  c.RunOntoVisited += world.OntoVisited;
+  c.RandomTurns += world.RandomTurns;
+  c.RunRandomTurns += world.RandomTurns;
+  c.Revisits += world.Visits.Revisits;
+  c.RunRevisits += world.Visits.Revisits;
+  c.RevisitGaps += world.Visits.RevisitGaps;
+  c.RunRevisitGaps += world.Visits.RevisitGaps;
+  CountMoves(world);
+}
+
+// Whose path each agent's move landed on. The cell records change only where the
+// agents are marked, before the moves, so they read now as they did at the move.
+void TMeasureRecorder::CountMoves(const TWorldView& world) {
+  const TCellList& cells = world.Cells;
+  Tracks.resize(world.Agents.size());
+  if (Settings.CellMeasures) Follows.resize(cells.Count(), 0);
+  for (std::size_t i = 0; i < world.Agents.size(); ++i) {
+    const TAgent& agent = world.Agents[i];
+    Tracks[i].Move(agent.StepX, agent.StepY);
+    const std::size_t cell = cells.IndexOf(agent.GridX, agent.GridY);
+    switch (PathOf(cells, cell, static_cast<std::int32_t>(i))) {
+      case TPathKind::OthersPath:
+        ++Counts.FollowsOthers;
+        ++Counts.RunFollowsOthers;
+        if (Settings.CellMeasures) ++Follows[cell];
+        break;
+      case TPathKind::OwnPath:
+        ++Counts.ReturnsOwn;
+        ++Counts.RunReturnsOwn;
+        break;
+      case TPathKind::NewCell:
+        break;
+    }
+  }
+}
+
+TMeasures TMeasureRecorder::Sample(const TWorld& world) { return Sample(ViewOf(world)); }
+
+TMeasures TMeasureRecorder::Sample(const TWorldView& world) {
+  TMeasures m = Counts;
+  m.Step = world.StepCount;
+  m.GlobalMin = world.GlobalMin;
+  m.GlobalMax = world.GlobalMax;
+  const std::size_t cells = SetVisitedFraction(world.Cells, m);
+  m.Motion = MotionOf(Tracks, m.IntervalSteps);
+  if (Settings.CellMeasures) {
+    SampleCells(world, m);
+    m.Field = FieldShapeOf({world.Cells.Values(), cells}, world.GlobalMin);
+  }
+  StartInterval();
+  return m;
+}
+
+TMeasures TMeasureRecorder::SampleAfterFailure(const TWorld& world) {
+  TMeasures m = Counts;
+  SetVisitedFraction(world.Cells, m);
+  m.Motion = MotionOf(Tracks, m.IntervalSteps);
+  if (Settings.CellMeasures) SampleCells(ViewOf(world), m);
+  StartInterval();
+  return m;
+}
+
+void TMeasureRecorder::SampleCells(const TWorldView& world, TMeasures& m) {
+  const TCellList& cells = world.Cells;
+  const std::size_t count = cells.Count();
+  const std::uint32_t* visits = cells.VisitCounts();
+  Follows.resize(count, 0);
+  VisitsBefore.resize(count, 0);
+  std::vector<std::uint64_t> run, interval;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (visits[i] == 0) continue;
+    run.push_back(visits[i]);
+    const std::uint32_t since = visits[i] - VisitsBefore[i];
+    if (since > 0) interval.push_back(since);
+  }
+  m.DistinctCells = static_cast<std::int64_t>(interval.size());
+  m.Concentration = ConcentrationOf(std::move(interval), count);
+  m.RunConcentration = ConcentrationOf(std::move(run), count);
+  m.Trails = TrailCellsOf(Follows, cells.Cols(), cells.Rows(), Settings.TrailLeastFollows);
+  std::copy(visits, visits + count, VisitsBefore.begin());
+  std::fill(Follows.begin(), Follows.end(), 0);
+}
+
+void TMeasureRecorder::StartInterval() {
+  Counts.IntervalSteps = 0;
   Counts.AgentSteps = 0;
   Counts.OntoVisited = 0;
+  Counts.FollowsOthers = 0;
+  Counts.ReturnsOwn = 0;
   Counts.RandomTurns = 0;
-  return measures;
+  Counts.Revisits = 0;
+  Counts.RevisitGaps = 0;
+  for (TAgentTrack& track : Tracks) track.Restart();
 }
 
 }  // namespace trevolin

@@ -1,38 +1,78 @@
 // The measures users read of a run, defined once: how much of the grid the agents
-// have visited, how often they step onto their own trails, how often they turn at
-// random, and how far the field spreads. The tools' tables, the window's charts
-// and the Python module all take them from here.
+// have visited, whose path each move lands on, how the visits concentrate, how far
+// the agents roam, which cells form shared trails, and the field's own range.
+// The tools' tables, the window's charts and the Python module all take them
+// from here.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "Arithmetic.h"
+#include "Calcer.h"
+#include "VisitMeasures.h"
+#include "Visits.h"
+#include "agenten.h"
 
 namespace trevolin {
 
 class TWorld;
 
-// The measures of a run after a completed step. The counts of the move phase are
-// over an interval, the steps since the previous sample, and over the whole run.
+// The default least number of moves following another agent that makes a trail cell.
+inline constexpr std::uint32_t kTrailLeastFollows = 3;
+
+// The measures of a run after a completed step. The counts are over an interval,
+// the steps since the previous sample, and (Run...) over the whole run.
 struct TMeasures {
   std::int32_t Step = 0;           // completed steps since the setup
+  std::int32_t IntervalSteps = 0;  // steps since the previous sample
+  std::int64_t Cells = 0;          // of the grid
   std::int64_t VisitedCells = 0;   // cells an agent has stood on
   double VisitedFraction = 0.0;    // of all cells
-  std::int64_t AgentSteps = 0;     // moves of all agents in the interval
-  std::int64_t OntoVisited = 0;    // of them onto a cell already visited
-  std::int64_t RandomTurns = 0;    // of them turned at random: the sensed sum was too weak
-  std::int64_t RunAgentSteps = 0;  // the same three over the whole run
-  std::int64_t RunOntoVisited = 0;
-  std::int64_t RunRandomTurns = 0;
-  Extended GlobalMin = 0.0L;  // the step's field extremes
-  Extended GlobalMax = 0.0L;
 
-  // Moves onto visited cells per move, in the interval and over the run; none
-  // while no agent has moved.
+  // The interval's moves, and what they landed on.
+  std::int64_t AgentSteps = 0;     // moves of all agents
+  std::int64_t OntoVisited = 0;    // onto a cell already visited
+  std::int64_t FollowsOthers = 0;  // onto a cell another agent stood on last
+  std::int64_t ReturnsOwn = 0;     // onto a cell the same agent stood on last
+  std::int64_t RandomTurns = 0;    // turned at random: the sensed sum was too weak
+  // The interval's visits to a cell visited before, and the steps between.
+  std::int64_t Revisits = 0;
+  std::int64_t RevisitGaps = 0;
+  // The same over the run.
+  std::int64_t RunAgentSteps = 0;
+  std::int64_t RunOntoVisited = 0;
+  std::int64_t RunFollowsOthers = 0;
+  std::int64_t RunReturnsOwn = 0;
+  std::int64_t RunRandomTurns = 0;
+  std::int64_t RunRevisits = 0;
+  std::int64_t RunRevisitGaps = 0;
+
+  // Of the cell records, where the sample looks at every cell.
+  std::int64_t DistinctCells = 0;  // cells visited in the interval
+  std::optional<TConcentration> Concentration;     // of the interval's visits
+  std::optional<TConcentration> RunConcentration;  // of the run's
+  TTrailCells Trails;  // of the interval
+  std::optional<TMotion> Motion;  // of the interval
+
+  Extended GlobalMin = 0.0L;  // the step's field extremes as the model keeps them
+  Extended GlobalMax = 0.0L;
+  std::optional<TFieldShape> Field;  // none after a failed step
+
+  // Per move, in the interval and over the run; none while no agent has moved.
   std::optional<double> ReuseShare() const { return Share(OntoVisited, AgentSteps); }
   std::optional<double> RunReuseShare() const { return Share(RunOntoVisited, RunAgentSteps); }
-  // GlobalMax - GlobalMin, exact in extended precision.
+  std::optional<double> FollowShare() const { return Share(FollowsOthers, AgentSteps); }
+  std::optional<double> RunFollowShare() const { return Share(RunFollowsOthers, RunAgentSteps); }
+  std::optional<double> OwnShare() const { return Share(ReturnsOwn, AgentSteps); }
+  std::optional<double> RunOwnShare() const { return Share(RunReturnsOwn, RunAgentSteps); }
+  // Mean steps between two visits to a cell; none without a revisit.
+  std::optional<double> RevisitTime() const { return Share(RevisitGaps, Revisits); }
+  std::optional<double> RunRevisitTime() const { return Share(RunRevisitGaps, RunRevisits); }
+  // GlobalMax - GlobalMin, exact in extended precision: the model's spread, which
+  // grows with the field and keeps GlobalMin's start once every value passes it.
   Extended FieldSpread() const { return GlobalMax - GlobalMin; }
 
   static std::optional<double> Share(std::int64_t part, std::int64_t whole) {
@@ -41,26 +81,59 @@ struct TMeasures {
   }
 };
 
-// Follows one run from its setup: counts every completed step's move phase and
-// takes samples of the measures.
-class TMeasureRecorder {
- public:
-  // After every completed step of world, in order.
-  void CountStep(const TWorld& world);
-  // The measures after the last completed step; the next interval starts here.
-  TMeasures Sample(const TWorld& world);
-  // The same, with the world's part (step, visited cells, extremes) taken from
-  // after, a sample of the same run after its last counted step: for a run whose
-  // world a failed step has changed since.
-  TMeasures Sample(const TMeasures& after);
-  // Forgets the run, for a new setup.
-  void Reset() { *this = {}; }
+// What the measures read of a world after a step.
+struct TWorldView {
+  const TCellList& Cells;
+  std::span<const TAgent> Agents;
+  std::int32_t StepCount = 0;
+  Extended GlobalMin = 0.0L;
+  Extended GlobalMax = 0.0L;
+  std::int32_t RandomTurns = 0;  // of the step's move phase
+  std::int32_t OntoVisited = 0;
+  TVisitTally Visits;            // of the step's marks
+};
+TWorldView ViewOf(const TWorld& world);
 
- private:
-  TMeasures Counts;  // the move counts so far, of the interval and the run
+struct TRecorderSettings {
+  // Whether samples look at every cell (visit concentration, trail cells, the
+  // field's shape, the interval's distinct cells); without, a sample costs only
+  // the agents, and those measures stay empty.
+  bool CellMeasures = true;
+  std::uint32_t TrailLeastFollows = kTrailLeastFollows;
 };
 
-// Cells of world an agent has stood on.
-std::int64_t VisitedCells(const TWorld& world);
+// Follows one run from its setup: counts every completed step and takes samples.
+class TMeasureRecorder {
+ public:
+  explicit TMeasureRecorder(TRecorderSettings settings = {}) : Settings(settings) {}
+
+  // After every completed step of the world, in order.
+  void CountStep(const TWorld& world);
+  void CountStep(const TWorldView& world);
+  // The measures after the last completed step; the next interval starts here.
+  TMeasures Sample(const TWorld& world);
+  TMeasures Sample(const TWorldView& world);
+  // The same after a step that failed and so was not counted: the step, the
+  // visited cells and the extremes of the last completed step; the cell measures
+  // from the visits as the failed step left them (its marks, if it got to them,
+  // included); no field, which the failed step left half made.
+  TMeasures SampleAfterFailure(const TWorld& world);
+  // Forgets the run, for a new setup.
+  void Reset() { *this = TMeasureRecorder(Settings); }
+
+ private:
+  void CountMoves(const TWorldView& world);
+  void SampleCells(const TWorldView& world, TMeasures& m);
+  void StartInterval();
+
+  TRecorderSettings Settings;
+  TMeasures Counts;  // the counts so far, of the interval and the run
+  std::vector<TAgentTrack> Tracks;  // of every agent, over the interval
+  std::vector<std::uint32_t> Follows;  // of every cell, moves onto it following another agent
+  std::vector<std::uint32_t> VisitsBefore;  // of every cell, its visit count at the last sample
+};
+
+// Cells of the grid an agent has stood on.
+std::int64_t VisitedCells(const TCellList& cells);
 
 }  // namespace trevolin

@@ -54,6 +54,7 @@ void TWorld::ClearWorld() {
 
 void TWorld::SimStep() {
   if (!Exists()) return;
+  VisitTally = {};
   const double strength = ReadDecimal(Host.E_diffuseText());
   if (!DiffuseAndDepositInOnePass(strength)) {
     if (Lanes) {
@@ -248,8 +249,9 @@ void TWorld::TakeBackDeposits(std::int32_t y, const double* values, std::int32_t
 }
 
 void TWorld::DepositDirectly(double scaling) {
-  for (const TAgent& agent : Agents) {
-    Cells.Visited()[Cells.IndexOf(agent.GridX, agent.GridY)] = 1;
+  for (std::size_t index = 0; index < Agents.size(); ++index) {
+    const TAgent& agent = Agents[index];
+    MarkAgentCell(index);
     for (std::int32_t y = 0; y < Rows; ++y) {
       for (std::int32_t x = 0; x < Cols; ++x) {
         const std::size_t i = Cells.IndexOf(x, y);
@@ -263,7 +265,14 @@ void TWorld::DepositDirectly(double scaling) {
 }
 
 void TWorld::MarkAgentCells() {
-  for (const TAgent& agent : Agents) Cells.Visited()[Cells.IndexOf(agent.GridX, agent.GridY)] = 1;
+  for (std::size_t index = 0; index < Agents.size(); ++index) MarkAgentCell(index);
+}
+
+void TWorld::MarkAgentCell(std::size_t index) {
+  const TAgent& agent = Agents[index];
+  // The visit belongs to the step under way, the one StepCount counts once it completes.
+  MarkVisit(Cells, Cells.IndexOf(agent.GridX, agent.GridY), static_cast<std::int32_t>(index),
+            StepCount + 1, VisitTally);
 }
 
 void TWorld::DepositFromTables() {

@@ -16,6 +16,7 @@
 #include "Canvas.h"
 #include "DepositTables.h"
 #include "ExactLanes.h"
+#include "Visits.h"
 #include "agenten.h"
 
 namespace trevolin {
@@ -70,6 +71,7 @@ class TWorld {
   // give every value, level, mark and failure bit for bit.
   bool Lanes = true;
   TMoveCounts MoveCounts;  // of the last MoveAgents, complete or not
+  TVisitTally VisitTally;  // of the last step's marks, complete or not
   // Whether a step paints the layers. Without painting a step still computes every
   // level and shifts every value; only the canvas calls are left out, and the
   // layers keep their last picture until a painted step or PaintWorld.
@@ -150,6 +152,8 @@ class TWorld {
   void CopyExtremesIntoCells(std::size_t count);
   // Marks every agent's cell visited.
   void MarkAgentCells();
+  // Marks the cell of agent index visited.
+  void MarkAgentCell(std::size_t index);
   // The step's minimum as the lanes take it: Hi + Lo, where Lanes says they are it;
   // InPlace where the lanes may level the cells in place.
   struct TMinParts {

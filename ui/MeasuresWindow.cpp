@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "MeasureColumns.h"
 #include "CsvRecord.h"
 #include "World.h"
 
@@ -30,7 +31,7 @@ void TMeasureLog::AfterStep(const TWorld& world) {
 
 void TMeasureLog::Export(const std::string& path) const {
   // A sample after every step: the series trevolin-batch --series writes.
-  TCsvRecord record(path, TPlacement::Whole, kSampleHeader);
+  TCsvRecord record(path, TPlacement::Whole, SampleHeader());
   for (const TMeasures& m : Steps) record.Add(SampleRow(m));
   record.Close();
 }

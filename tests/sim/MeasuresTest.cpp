@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "Measures.h"
@@ -61,6 +62,14 @@ TEST_P(MeasuresTest, IntervalsAddUpToTheRun) {
       for (std::int32_t x = 0; x < f.World.Cols; ++x) visited += f.World.Cells[x][y].Visited;
     }
     EXPECT_EQ(m.VisitedCells, visited);
+    // Every move lands on a new cell, the agent's own path or another's.
+    EXPECT_EQ(m.FollowsOthers + m.ReturnsOwn, m.OntoVisited);
+    EXPECT_EQ(m.RunFollowsOthers + m.RunReturnsOwn, m.RunOntoVisited);
+    // Every step marks every agent's cell once.
+    const std::uint32_t* counts = f.World.Cells.VisitCounts();
+    EXPECT_EQ(std::accumulate(counts, counts + f.World.Cells.Count(), std::int64_t{0}),
+              agents * step);
+    EXPECT_EQ(m.IntervalSteps, step - previousSample);
     EXPECT_EQ(m.VisitedFraction,
               static_cast<double>(visited) / static_cast<double>(f.World.Cols * f.World.Rows));
     interval = {};

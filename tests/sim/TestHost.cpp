@@ -40,6 +40,9 @@ void ExpectSameWorld(const TWorld& actual, const TWorld& expected) {
         << "step " << expected.StepCount << ", cell " << i;
     ASSERT_EQ(a.Levels()[i], b.Levels()[i]) << "step " << expected.StepCount << ", cell " << i;
     ASSERT_EQ(a.Visited()[i], b.Visited()[i]) << "cell " << i;
+    ASSERT_EQ(a.VisitCounts()[i], b.VisitCounts()[i]) << "cell " << i;
+    ASSERT_EQ(a.LastVisitors()[i], b.LastVisitors()[i]) << "cell " << i;
+    ASSERT_EQ(a.LastVisitSteps()[i], b.LastVisitSteps()[i]) << "cell " << i;
     ASSERT_EQ(a.Distances()[i], b.Distances()[i]) << "cell " << i;
     ASSERT_EQ(a.MaxValues().At(i), b.MaxValues().At(i)) << "cell " << i;
     ASSERT_EQ(a.MinValues().At(i), b.MinValues().At(i)) << "cell " << i;

@@ -11,13 +11,11 @@ namespace {
 
 constexpr const char* kBaselineMode = "random";
 
-// The measures compared, each a column of runs.csv.
-struct TCompared {
-  const char* Column;
-  std::optional<double> TRunResult::*Field;
-};
-constexpr std::array<TCompared, 2> kCompared = {{{"visited_fraction", &TRunResult::VisitedFraction},
-                                                 {"reuse_share", &TRunResult::ReuseShare}}};
+// The measures compared, each a column of runs.csv: the two the model's marks
+// give, and those that tell trails from traps.
+constexpr std::array<const char*, 9> kCompared = {
+    "visited_fraction", "reuse_share",    "follow_share",   "own_share",    "visits_gini",
+    "effective_cells",  "top_share",      "trapped_agents", "trail_largest"};
 
 std::size_t ModeOption() {
   const std::vector<TRunOption>& options = RunOptions();
@@ -32,8 +30,7 @@ std::string Header() {
   std::string header;
   for (const TRunOption& option : RunOptions()) header += ColumnName(option) + ",";
   header += "first_run,baseline_first_run";
-  for (const TCompared& measure : kCompared) {
-    const std::string name = measure.Column;
+  for (const std::string name : kCompared) {
     header += "," + name + "_pairs," + name + "_diff_mean," + name + "_diff_ci_low," + name +
               "_diff_ci_high," + name + "_verdict";
   }
@@ -52,13 +49,15 @@ std::optional<TRunResult> Completed(const TRunRecords& records, std::int64_t run
 // The fields of one measure: the pairs of completed runs with the same seed, the
 // mean of their differences with its interval, and the verdict.
 std::string Comparison(const TSweepPlan& plan, const TRunRecords& records,
-                       std::int64_t steering, std::int64_t baseline, const TCompared& measure) {
+                       std::int64_t steering, std::int64_t baseline, const std::string& measure) {
   std::vector<double> differences;
   for (std::int32_t seed = 0; seed < plan.SeedsPerCombination(); ++seed) {
     const auto a = Completed(records, steering * plan.SeedsPerCombination() + seed);
     const auto b = Completed(records, baseline * plan.SeedsPerCombination() + seed);
-    if (!a || !b || !((*a).*measure.Field) || !((*b).*measure.Field)) continue;
-    differences.push_back(*((*a).*measure.Field) - *((*b).*measure.Field));
+    const std::optional<double> x = a ? a->Measure(measure) : std::nullopt;
+    const std::optional<double> y = b ? b->Measure(measure) : std::nullopt;
+    if (!x || !y) continue;
+    differences.push_back(*x - *y);
   }
   const TMeanEstimate estimate = EstimateMean(differences);
   return std::to_string(differences.size()) + "," + StatisticText(estimate.Mean) + "," +
@@ -79,7 +78,7 @@ std::optional<std::string> BaselineCsv(const TSweepPlan& plan, const TRunRecords
     for (const std::string& parameter : parameters) text += CsvField(parameter) + ",";
     text += std::to_string(combination * plan.SeedsPerCombination()) + "," +
             std::to_string(*baseline * plan.SeedsPerCombination());
-    for (const TCompared& measure : kCompared) {
+    for (const char* measure : kCompared) {
       text += "," + Comparison(plan, records, combination, *baseline, measure);
     }
     text += "\n";

@@ -222,12 +222,12 @@ void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRec
     if (!result.Ok()) continue;
     const std::vector<std::size_t> at = plan.VariedIndices(plan.Combination(run));
     const std::size_t cell = at[0] * axes[1].Values.size() + at[1];
-    if (result.VisitedFraction) {
-      visited[cell] += *result.VisitedFraction;
+    if (const auto v = result.Measure("visited_fraction")) {
+      visited[cell] += *v;
       ++visitedCount[cell];
     }
-    if (result.ReuseShare) {
-      reuse[cell] += *result.ReuseShare;
+    if (const auto v = result.Measure("reuse_share")) {
+      reuse[cell] += *v;
       ++reuseCount[cell];
     }
   }

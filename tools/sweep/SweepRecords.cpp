@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "MeasureColumns.h"
 #include "CsvRecord.h"
 #include "FileError.h"
 #include "Statistics.h"
@@ -35,10 +36,20 @@ std::string InFolder(const std::string& dir, const char* folder, const std::stri
   return (std::filesystem::path(dir) / folder / name).string();
 }
 
+// The measures of each run's settled half that runs.csv gives after those, and
+// last the regime told from them.
+const std::vector<std::string> kSettledColumns = {
+    "follow_share",  "own_share",       "distinct_cells",  "revisit_time",  "visits_gini",
+    "effective_cells", "top_share",     "gyration_mean",   "gyration_least", "displacement_mean",
+    "msd",           "trapped_agents",  "trail_cells",     "trail_groups",  "trail_largest",
+    "field_low",     "field_high",      "field_range",     "field_contrast"};
+
 std::string Header() {
   std::string header = "run";
   for (const TRunOption& option : RunOptions()) header += "," + ColumnName(option);
-  return header + "," + kResultColumns;
+  header += std::string(",") + kResultColumns;
+  for (const std::string& column : kSettledColumns) header += "," + column;
+  return header + ",regime";
 }
 
 std::vector<std::string> Lines(const std::string& path) {
@@ -141,6 +152,10 @@ TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& paramete
   }
   row += "," + std::to_string(last.RunRandomTurns) + "," + std::to_string(last.RunOntoVisited) +
          "," + ExactText(last.RunReuseShare());
+  for (const std::string& column : kSettledColumns) {
+    row += "," + (last.Step > 0 ? MeasureText(SampleColumn(column).Read(last)) : std::string());
+  }
+  row += "," + RegimeName(outcome.Regime);
   char time[32];
   const auto end = std::to_chars(time, time + sizeof time, seconds, std::chars_format::fixed, 6);
   std::vector<std::string> series;
@@ -227,14 +242,26 @@ std::int32_t StepsField(const std::string& text, const std::string& row) {
 
 }  // namespace
 
+std::optional<double> TRunResult::Measure(const std::string& name) const {
+  const auto found = Measures.find(name);
+  return found == Measures.end() ? std::nullopt : found->second;
+}
+
 TRunResult ReadResult(const std::string& row) {
   const std::vector<std::string> fields = CsvFields(row);
   const std::size_t first = 1 + RunOptions().size();
-  if (fields.size() != first + kResultCount) throw EFileError("a run's row is not whole: '" + row + "'");
-  return {fields[first + kStatusColumn],
-          StepsField(fields[first + kStepsColumn], row),
-          NumberField(fields[first + kVisitedFractionColumn]),
-          NumberField(fields[first + kReuseShareColumn])};
+  const std::size_t regime = first + kResultCount + kSettledColumns.size();
+  if (fields.size() != regime + 1) {
+    throw EFileError("a run's row is not whole: '" + row + "'");
+  }
+  TRunResult result{fields[first + kStatusColumn], StepsField(fields[first + kStepsColumn], row),
+                    fields[regime], {}};
+  result.Measures["visited_fraction"] = NumberField(fields[first + kVisitedFractionColumn]);
+  result.Measures["reuse_share"] = NumberField(fields[first + kReuseShareColumn]);
+  for (std::size_t i = 0; i < kSettledColumns.size(); ++i) {
+    result.Measures[kSettledColumns[i]] = NumberField(fields[first + kResultCount + i]);
+  }
+  return result;
 }
 
 bool HoldsItsSeries(const TRunRecord& record, std::int32_t every) {
@@ -259,7 +286,7 @@ std::string TimingsCsv(const TRunRecords& records) {
 }
 
 std::string SeriesCsv(const TRunRecords& records) {
-  std::string text = std::string("run,") + kSampleHeader + "\n";
+  std::string text = "run," + SampleHeader() + "\n";
   for (const auto& [run, record] : records) {
     for (const std::string& sample : record.Series) text += sample + "\n";
   }
@@ -285,8 +312,8 @@ std::string SummaryCsv(const TSweepPlan& plan, const TRunRecords& records) {
       const TRunResult result = ReadResult(found->second.Row);
       if (!result.Ok()) continue;
       ++seedsCompleted;
-      if (result.VisitedFraction) visited.push_back(*result.VisitedFraction);
-      if (result.ReuseShare) reuse.push_back(*result.ReuseShare);
+      if (const auto v = result.Measure("visited_fraction")) visited.push_back(*v);
+      if (const auto v = result.Measure("reuse_share")) reuse.push_back(*v);
     }
     for (const std::string& parameter : plan.Parameters(combination)) text += CsvField(parameter) + ",";
     text += std::to_string(seedsRun) + "," + std::to_string(seedsCompleted) + "," +

@@ -49,9 +49,12 @@ TRunRecords LoadRecords(const std::string& dir);
 struct TRunResult {
   std::string Status;  // "ok", or the message the run stopped with
   std::int32_t Steps = 0;  // completed
-  std::optional<double> VisitedFraction;
-  std::optional<double> ReuseShare;
+  std::string Regime;      // empty where it cannot be told
+  // By column name: the final visited_fraction, the run's reuse_share and the
+  // measures of the run's settled half; none where the row has none.
+  std::map<std::string, std::optional<double>> Measures;
   bool Ok() const { return Status == "ok"; }
+  std::optional<double> Measure(const std::string& name) const;
 };
 TRunResult ReadResult(const std::string& row);
 

@@ -16,7 +16,7 @@ namespace {
 
 // The columns of a series.csv row: the run, then the sample's.
 std::vector<std::string> SeriesColumns() {
-  return CsvFields(std::string("run,") + kSampleHeader);
+  return CsvFields("run," + SampleHeader());
 }
 
 std::size_t ColumnIndex(const std::string& name) {
@@ -39,9 +39,9 @@ struct TStepValues {
 std::map<std::int32_t, TStepValues> CombinationValues(const TSweepPlan& plan,
                                                       const TRunRecords& records,
                                                       std::int64_t combination) {
-  const std::vector<TSeriesMeasure>& measures = SeriesMeasures();
+  const std::vector<const TMeasureColumn*>& measures = SeriesMeasures();
   std::vector<std::size_t> columns;
-  for (const TSeriesMeasure& measure : measures) columns.push_back(ColumnIndex(measure.Column));
+  for (const TMeasureColumn* measure : measures) columns.push_back(ColumnIndex(measure->Name));
   const std::size_t stepColumn = ColumnIndex("step");
   const std::size_t width = SeriesColumns().size();
   const std::int64_t first = combination * plan.SeedsPerCombination();
@@ -72,8 +72,8 @@ std::map<std::int32_t, TStepValues> CombinationValues(const TSweepPlan& plan,
 std::vector<TCurveMeasure> Curves(const std::vector<std::vector<TStepEstimates>>& estimates) {
   std::vector<TCurveMeasure> curves;
   for (std::size_t m = 0; m < SeriesMeasures().size(); ++m) {
-    const TSeriesMeasure& measure = SeriesMeasures()[m];
-    TCurveMeasure curve{measure.Title, measure.Unit, measure.Share, {}};
+    const TMeasureColumn& measure = *SeriesMeasures()[m];
+    TCurveMeasure curve{measure.Title, measure.Unit, measure.Scale == TMeasureScale::Share, {}};
     for (const std::vector<TStepEstimates>& combination : estimates) {
       std::vector<TCurvePoint> points;
       for (const TStepEstimates& step : combination) {
@@ -89,16 +89,14 @@ std::vector<TCurveMeasure> Curves(const std::vector<std::vector<TStepEstimates>>
 
 }  // namespace
 
-const std::vector<TSeriesMeasure>& SeriesMeasures() {
-  static const std::vector<TSeriesMeasure> measures = {
-      {"visited_fraction", "visited fraction", "share of cells", true},
-      {"reuse_share", "reuse share since the previous sample: moves onto visited cells",
-       "share of moves", true},
-      {"run_reuse_share", "reuse share over the run so far: moves onto visited cells",
-       "share of moves", true},
-      {"random_turns", "random turns since the previous sample", "moves", false},
-      {"field_spread", "field spread, GlobalMax - GlobalMin", "field units", false},
-  };
+const std::vector<const TMeasureColumn*>& SeriesMeasures() {
+  static const std::vector<const TMeasureColumn*> measures = [] {
+    std::vector<const TMeasureColumn*> summed;
+    for (const TMeasureColumn& column : SampleColumns()) {
+      if (column.Summed) summed.push_back(&column);
+    }
+    return summed;
+  }();
   return measures;
 }
 
@@ -124,8 +122,8 @@ std::string SeriesSummaryCsv(const TSweepPlan& plan,
   std::string text;
   for (const TRunOption& option : RunOptions()) text += ColumnName(option) + ",";
   text += "step,seeds";
-  for (const TSeriesMeasure& measure : SeriesMeasures()) {
-    const std::string name = measure.Column;
+  for (const TMeasureColumn* measure : SeriesMeasures()) {
+    const std::string name = measure->Name;
     text += "," + name + "_mean," + name + "_sd," + name + "_se," + name + "_ci_low," + name +
             "_ci_high";
   }

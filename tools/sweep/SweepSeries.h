@@ -7,21 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "MeasureColumns.h"
 #include "Statistics.h"
 #include "SweepPlan.h"
 #include "SweepRecords.h"
 
 namespace trevolin {
 
-// A measure of the series summed up over the seeds: its column of series.csv,
-// and its title and unit in the pictures.
-struct TSeriesMeasure {
-  const char* Column;
-  const char* Title;
-  const char* Unit;
-  bool Share;  // a share, 0..1
-};
-const std::vector<TSeriesMeasure>& SeriesMeasures();
+// The measures of the series summed up over the seeds, in their columns' order.
+const std::vector<const TMeasureColumn*>& SeriesMeasures();
 
 // The runs of a combination at one sampled step: the seeds that reached it, and
 // per measure, in SeriesMeasures() order, the estimate of its mean.
