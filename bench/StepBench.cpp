@@ -1,16 +1,20 @@
 // Whole steps: with the fast deposit on one and on two cores and with the direct
 // deposit; the step of a batch run that writes no picture, which leaves the
-// painting out, on the lanes and plainly; and at the defaults the repaint the window does after
-// a step, with the step and alone.
+// painting out, on the lanes and plainly, alone and in the batch tool's own run
+// loop; and at the defaults the repaint the window does after a step, with the
+// step and alone.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
 
+#include <chrono>
 #include <vector>
 
+#include "BatchOptions.h"
 #include "BenchWorld.h"
 #include "RasterLayer.h"
+#include "WorldRun.h"
 
 namespace trevolin::bench {
 namespace {
@@ -33,6 +37,38 @@ void BM_StepUnpainted(benchmark::State& state) {
   CountSteps(state);
 }
 BENCHMARK(BM_StepUnpainted)->Apply(SizesOnCores);
+
+// The step as trevolin-batch takes it, writing no file: TWorldRun's loop with
+// its measures and its hook after every step, the world unpainted. Each
+// iteration is a run from its setup; the time is that of one step, averaged over
+// the steps after the first kRunWarmSteps, so that the setup stays out of it.
+void BM_BatchRunStep(benchmark::State& state) {
+  constexpr std::int32_t kRunWarmSteps = 20;
+  constexpr std::int32_t kTimedSteps = 200;
+  TBatchOptions options;
+  options.Parameters.CellSize = Argument(state, 0);
+  options.Parameters.Agents = Argument(state, 1);
+  options.Steps = kRunWarmSteps + kTimedSteps;
+  for (auto _ : state) {
+    TWorldRun run(options, 1, TPlacement::Whole, TPlacement::Whole);
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point end;
+    run.Run([&](std::int32_t step) {
+      if (step == kRunWarmSteps) start = std::chrono::steady_clock::now();
+      if (step == options.Steps) end = std::chrono::steady_clock::now();
+    });
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count() / kTimedSteps);
+  }
+  CountSteps(state);
+}
+BENCHMARK(BM_BatchRunStep)
+    ->ArgNames({"cell", "agents"})
+    ->Args({4, 10})
+    ->Args({1, 10})
+    ->Args({1, 100})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // The unpainted step with every addition on the x87 unit: the plain evaluation
 // the lanes are measured against in one program.

@@ -251,5 +251,34 @@ TEST(FastDepositRunTest, RunsStepForStepLikeTheDirectOne) {
   }
 }
 
+// A Diffuse that fails halfway through the grid, in the middle of a row, where Diffuse and Deposit run in
+// one pass over the rows: the rows deposited already are taken back, and the
+// cells are as Diffuse alone on the x87 unit leaves them, with the distances and
+// marks of the step before.
+TEST(FastDepositRunTest, AFailingDiffuseLeavesNoDeposit) {
+  TWorldFixture f;
+  f.World.SetupWorld();
+  f.World.SimStep();  // distances and marks to keep
+  TCellList& cells = f.World.Cells;
+  const std::int32_t middle = cells.Cols() / 2;
+  for (std::int32_t dy = 0; dy < 2; ++dy) {
+    for (std::int32_t dx = 0; dx < 2; ++dx) cells[middle + dx][cells.Rows() / 2 + dy].Value = 1.5e308;
+  }
+  f.Host.EDiffuse = "1";
+  TCellList expected = cells;
+  TLimbo buffer;
+  buffer.Resize(cells.Cols(), cells.Rows());
+  const std::string failure = Failure([&] { Diffuse(cells.Cols(), cells.Rows(), buffer, 1.0, expected); });
+  ASSERT_EQ(failure, EOverflow().what());
+  EXPECT_EQ(Failure([&] { f.World.SimStep(); }), failure);
+  for (std::size_t i = 0; i < cells.Count(); ++i) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(cells.Values()[i]),
+              std::bit_cast<std::uint64_t>(expected.Values()[i]))
+        << "cell " << i;
+    ASSERT_EQ(cells.Distances()[i], expected.Distances()[i]) << "cell " << i;
+    ASSERT_EQ(cells.Visited()[i], expected.Visited()[i]) << "cell " << i;
+  }
+}
+
 }  // namespace
 }  // namespace trevolin

@@ -17,7 +17,16 @@ using test::TWorldFixture;
 struct TSampleCase {
   const char* Agents;
   std::vector<std::int32_t> SampleAfter;  // steps after which a sample is taken
+  // Without a deposit the agents sense the noise alone and turn at random, but
+  // not every time.
+  bool Deposit = true;
 };
+
+// Agents of world whose sensed sum in the last step was too weak to steer by.
+std::int64_t AgentsTurnedAtRandom(const TWorld& world) {
+  return std::count_if(world.Agents.begin(), world.Agents.end(),
+                       [](const TAgent& agent) { return agent.SensedTooWeak(); });
+}
 
 class MeasuresTest : public ::testing::TestWithParam<TSampleCase> {};
 
@@ -26,6 +35,7 @@ TEST_P(MeasuresTest, IntervalsAddUpToTheRun) {
   TWorldFixture f;
   f.Host.EditAnzAg = c.Agents;
   f.Host.EditSize = "10";
+  if (!c.Deposit) f.Host.EDScale = "0";
   f.World.SetupWorld();
   TMeasureRecorder recorder;
   TMoveCounts interval, run;
@@ -34,7 +44,7 @@ TEST_P(MeasuresTest, IntervalsAddUpToTheRun) {
   for (std::int32_t step = 1; step <= steps; ++step) {
     f.World.SimStep();
     recorder.CountStep(f.World);
-    interval.RandomTurns += f.World.MoveCounts.RandomTurns;
+    interval.RandomTurns += static_cast<std::int32_t>(AgentsTurnedAtRandom(f.World));
     interval.OntoVisited += f.World.MoveCounts.OntoVisited;
     if (std::find(c.SampleAfter.begin(), c.SampleAfter.end(), step) == c.SampleAfter.end()) {
       continue;
@@ -75,13 +85,19 @@ TEST_P(MeasuresTest, IntervalsAddUpToTheRun) {
     interval = {};
     previousSample = step;
   }
+  if (!c.Deposit) {
+    // The case is there for the random turns: some, but not every move.
+    EXPECT_GT(run.RandomTurns, 0);
+    EXPECT_LT(run.RandomTurns, static_cast<std::int64_t>(f.World.Agents.size()) * steps);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, MeasuresTest,
                          ::testing::Values(TSampleCase{"10", {1, 2, 3}},
                                            TSampleCase{"10", {4, 8, 11}},
                                            TSampleCase{"3", {25}},
-                                           TSampleCase{"0", {2, 5}}));
+                                           TSampleCase{"0", {2, 5}},
+                                           TSampleCase{"20", {3, 7, 12}, false}));
 
 TEST(MeasuresTest, NoShareBeforeAnyMove) {
   TWorldFixture f;

@@ -20,6 +20,7 @@
 #include "BatchHost.h"
 #include "BatchOptions.h"
 #include "BatchTestSupport.h"
+#include "Errors.h"
 #include "RandomGenerator.h"
 #include "RasterLayer.h"
 #include "TestHost.h"
@@ -285,6 +286,61 @@ INSTANTIATE_TEST_SUITE_P(
          "Invalid floating point operation", 0, false},
         {"overflow in the second step", {"--diffuse", "1e308"}, "Floating point overflow", 1, true},
     }));
+
+// A failed step the run did not paint: its picture is the window's, a world of the
+// same seed painted step by step up to the failure.
+class BatchFailedStepPictureTest : public test::TScratchTest,
+                                   public ::testing::WithParamInterface<TFailureCase> {};
+
+TEST_P(BatchFailedStepPictureTest, ShowsWhatTheWindowShowsAfterTheFailedStep) {
+  const TFailureCase& c = GetParam();
+  const std::vector<std::string> args =
+      With({"--size", "64x48", "--agents", "4", "--steps", "6", "--seed", "11"}, c.Args);
+  const TRunResult result = RunBatch(With(args, {"--png", In("end.png")}));
+  ASSERT_EQ(result.Status, 1) << result.Out;
+  ASSERT_EQ(result.Err, std::string(c.Message) + "\n");
+  TReferenceWorld reference(args);
+  for (int step = 0; step < c.StepsCompleted; ++step) reference.World.SimStep();
+  EXPECT_THROW(reference.World.SimStep(), ESimError);
+  EXPECT_TRUE(PixelsOfFile(In("end.png")) == PictureOf(reference.World));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchFailedStepPictureTest,
+    ::testing::ValuesIn(std::vector<TFailureCase>{
+        {"a field of zeros sensed without noise", {"--dscale", "0", "--noise", "0"},
+         "Invalid floating point operation", 0, false},
+        {"overflow in the second step", {"--diffuse", "1e308"}, "Floating point overflow", 1, true},
+        {"overflow in the third step", {"--diffuse", "1e154"}, "Floating point overflow", 2, true},
+    }));
+
+// Runs the rest of a test with the fake encoder first on the PATH.
+class TFailingEncoderOnPath {
+ public:
+  TFailingEncoderOnPath() : Old(std::getenv("PATH")) {
+    setenv("PATH", (std::string(TREVOLIN_FAILING_ENCODER_DIR) + ":" + Old).c_str(), 1);
+  }
+  ~TFailingEncoderOnPath() { setenv("PATH", Old.c_str(), 1); }
+  TFailingEncoderOnPath(const TFailingEncoderOnPath&) = delete;
+  TFailingEncoderOnPath& operator=(const TFailingEncoderOnPath&) = delete;
+
+ private:
+  std::string Old;
+};
+
+// An encoder that takes every frame and fails only as it finishes the film: the
+// run fails, and no film is left under the film's name.
+TEST_F(BatchRunTest, AFilmItsEncoderFailsToFinishIsAnError) {
+  const TFailingEncoderOnPath encoder;
+  const std::string film = In("run.mp4");
+  const TRunResult result = RunBatch({"--size", "40x40", "--steps", "4", "--film", film});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "trevolin-batch: cannot write '" + film +
+                            "': ffmpeg stopped: the film could not be finished\n");
+  EXPECT_NE(result.Out.find("steps completed: 4\n"), std::string::npos) << result.Out;
+  EXPECT_FALSE(std::filesystem::exists(film));
+  EXPECT_TRUE(std::filesystem::is_empty(Folder));
+}
 
 TEST_F(BatchRunTest, APictureThatCannotBeWrittenFailsAfterTheSteps) {
   const TRunResult result = RunBatch({"--size", "40x40", "--steps", "3", "--png", Folder.string()});

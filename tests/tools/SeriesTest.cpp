@@ -146,6 +146,25 @@ TEST(SeriesSummaryTest, GivesEachSampledStepTheSeedsThatReachedItAndTheirStatist
   }
 }
 
+// Samples every 4 of 10 steps: the plan's last step is sampled too, and a run
+// that stopped after step 6 adds only its step 4.
+TEST(SeriesSummaryTest, KeepsThePlansLastStepWhereEveryDoesNotDivideTheSteps) {
+  const TSweepPlan plan = Plan({"--steps", "10", "--every", "4", "--seeds", "2"});
+  TRunRecords records;
+  records[0] = {RunRow(plan, 0, "ok", 0.5, 0.5), "0,1",
+                {SampleRow(0, 4, "0.2"), SampleRow(0, 8, "0.4"), SampleRow(0, 10, "0.5")}};
+  records[1] = {RunRow(plan, 1, "Floating point overflow", 0.3, 0.5), "1,1",
+                {SampleRow(1, 4, "0.6"), SampleRow(1, 6, "0.3")}};
+  const std::vector<std::string> rows = Lines(SeriesSummaryCsv(plan, EstimateSeries(plan, records)));
+  std::vector<std::vector<std::string>> stepsAndMeans;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> row = Fields(rows[i]);
+    stepsAndMeans.push_back({row[10], row[11], row[12]});
+  }
+  EXPECT_EQ(stepsAndMeans, (std::vector<std::vector<std::string>>{
+                               {"4", "2", "0.4"}, {"8", "1", "0.4"}, {"10", "1", "0.5"}}));
+}
+
 struct TBaselineCase {
   const char* Name;
   std::vector<double> Hill;    // final visited fraction, by seed

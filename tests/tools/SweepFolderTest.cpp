@@ -193,6 +193,39 @@ TEST_F(SweepFolderTest, AMergeNamesTheSeriesRowsAShardLacks) {
   EXPECT_FALSE(std::filesystem::exists(In("merged")));
 }
 
+// Gives dir's plan.txt the version line of another version of the program.
+void AsIfMadeByAnotherVersion(const std::string& dir) {
+  const std::string path = dir + "/plan.txt";
+  std::vector<std::string> lines = Lines(ReadFile(path));
+  ASSERT_EQ(lines.front(), "trevolin-sweep " TREVOLIN_VERSION);
+  lines.front() = "trevolin-sweep 0.0.1";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The same plan under another version may give other runs: neither resumed nor
+// merged, and left as it was.
+TEST_F(SweepFolderTest, AFolderOfAnotherVersionIsNeitherResumedNorMerged) {
+  for (const char* shard : {"0", "1"}) {
+    ASSERT_EQ(RunSweep(With(kPlan, {"--shard", std::string(shard) + "/2", "--out", In(std::string("s") + shard)}))
+                  .Status,
+              0);
+  }
+  std::filesystem::remove(In("s1/pictures/run-000003.png"));
+  ASSERT_NO_FATAL_FAILURE(AsIfMadeByAnotherVersion(In("s1")));
+  const auto files = FolderFiles(In("s1"));
+  const TRunResult resumed = RunSweep(With(kPlan, {"--shard", "1/2", "--out", In("s1"), "--resume"}));
+  EXPECT_EQ(resumed.Status, 2);
+  EXPECT_EQ(resumed.Err, "trevolin-sweep: --resume: '" + In("s1") + "' holds another plan (see --help)\n");
+  EXPECT_TRUE(FolderFiles(In("s1")) == files);
+  const TRunResult merged = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
+  EXPECT_EQ(merged.Status, 1);
+  EXPECT_EQ(merged.Out, "");
+  EXPECT_EQ(merged.Err, "trevolin-sweep: '" + In("s1") + "' was made by another version than trevolin-sweep " TREVOLIN_VERSION "\n");
+  EXPECT_FALSE(std::filesystem::exists(In("merged")));
+}
+
 struct TMergeFaultCase {
   const char* Name;
   std::vector<std::string> Shards;   // @ is the scratch folder
