@@ -6,6 +6,7 @@
 
 #include "CellForm.h"
 #include "CommandLine.h"
+#include "DisplayCheck.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ int main(int argc, char* argv[]) {
   } catch (const trevolin::ECommandLineError& error) {
     std::fprintf(stderr, "trevolin: %s (see --help)\n", error.what());
     return 2;
+  }
+  if (const std::optional<QString> problem = trevolin::DisplayProblem(args)) {
+    std::fprintf(stderr, "trevolin: %s\n", qPrintable(*problem));
+    return 1;
   }
   QApplication application(argc, argv);
   trevolin::TForm1 Form1(seed);

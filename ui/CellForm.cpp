@@ -30,6 +30,7 @@
 #include "PanelPicture.h"
 #include "RasterLayer.h"
 #include "RunCommand.h"
+#include "ToolTipText.h"
 #include "TypingPause.h"
 
 namespace trevolin {
@@ -220,7 +221,6 @@ TForm1::~TForm1() {
       qWarning("%s", qPrintable(*error));
     }
   }
-  ShowBusy(false);
   delete MeasuresView;  // before the log it shows
   FormDestroy();
 }
@@ -342,7 +342,7 @@ void TForm1::SetToolTips() {
                                 "the agent; no unit, 0 or more.") +
                      decimal},
   };
-  for (const auto& [control, tip] : tips) control->setToolTip(tip);
+  for (const auto& [control, tip] : tips) control->setToolTip(ToolTipText(tip));
 }
 
 void TForm1::CreatePictureActions() {
@@ -353,9 +353,9 @@ void TForm1::CreatePictureActions() {
   ZeichenPanel->addAction(SavePictureAction);
   ZeichenPanel->addAction(CopyPictureAction);
   ZeichenPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
-  ZeichenPanel->setToolTip(
+  ZeichenPanel->setToolTip(ToolTipText(
       QStringLiteral("The field and the agents. Right-click to save or copy the picture, copy "
-                     "the command that repeats the run, record a film or follow the measures."));
+                     "the command that repeats the run, record a film or follow the measures.")));
   connect(SavePictureAction, &QAction::triggered, this, &TForm1::SavePicture);
   connect(CopyPictureAction, &QAction::triggered, this, &TForm1::CopyPicture);
 }
@@ -372,8 +372,9 @@ void TForm1::CreateRunActions() {
   connect(CopyCommandAction, &QAction::triggered, this, &TForm1::CopyCommandLine);
   connect(RecordFilmAction, &QAction::triggered, this, &TForm1::RecordOrStopFilm);
   connect(MeasuresAction, &QAction::triggered, this, &TForm1::ShowMeasures);
-  for (QLineEdit* edit : {Edit_anzAg, Edit_size, E_diffuse, E_noise, E_dScale}) {
-    TypingPause->Watch(edit);
+  for (QLineEdit* edit : {Edit_anzAg, Edit_size}) TypingPause->Watch(edit, TTypingPause::TReader::Setup);
+  for (QLineEdit* edit : {E_diffuse, E_noise, E_dScale}) {
+    TypingPause->Watch(edit, TTypingPause::TReader::Steps);
   }
 }
 
@@ -416,7 +417,7 @@ void TForm1::B_setupClick() {
 void TForm1::B_stopClick() {
   if (Timer1->isActive()) {
     Timer1->stop();
-    ShowBusy(false);
+    Busy.Hide();
   } else {
     Timer1->start();
   }
@@ -428,8 +429,8 @@ void TForm1::B_oneStepClick() {
 
 void TForm1::Timer1Timer() {
   // A report or the save dialog runs its own event loop, in which the timer goes
-  // on ticking.
-  if (ModalOpen) return;
+  // on ticking. Nor does a tick read a number the user is still typing.
+  if (ModalOpen || TypingPause->HoldsSteps()) return;
   const std::optional<QString> error = Attempt([this] { StepWorld(); });
   // The same failure tick after tick is shown once, so the user can mend it.
   if (!error || error == LastTickError) return;
@@ -544,9 +545,10 @@ void TForm1::ShowMeasures() {
 
 void TForm1::UpdateTitle() {
   QString title = QStringLiteral("Trevolin");
-  if (OverflowStep) {
-    title += QStringLiteral(" - the field overflowed at step %1: \"new Setup\" starts again")
-                 .arg(*OverflowStep);
+  if (FailedStep) {
+    title += QStringLiteral(" - a step failed at step %1: %2")
+                 .arg(FailedStep->Step)
+                 .arg(FailedStep->Message);
   }
   if (Film) {
     title += QStringLiteral(" - recording %1")
@@ -562,7 +564,7 @@ void TForm1::BuildWorld() {
   FSetupSeed = FixedSeed ? *FixedSeed : TRandomGenerator().Seed();
   Random = TRandomGenerator(FSetupSeed);
   Log.Restart();
-  OverflowStep.reset();
+  FailedStep.reset();
   UpdateTitle();
   World.SetupWorld();
 }
@@ -580,16 +582,6 @@ void TForm1::CheckAgentCount() const {
   }
 }
 
-void TForm1::ShowBusy(bool busy) {
-  if (busy == BusyShown) return;
-  BusyShown = busy;
-  if (busy) {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-  } else {
-    QApplication::restoreOverrideCursor();
-  }
-}
-
 QImage TForm1::ShownPicture() const {
   return PanelPicture(RasterOf(World.CellLayer), RasterOf(World.AgentLayer));
 }
@@ -598,19 +590,16 @@ void TForm1::StepWorld() {
   if (!World.Exists()) return;
   // Marked before the step, so that what a failing step painted shows as well.
   ZeichenPanel->update(ZeichenPanel->contentsRect());
-  // A step is known to be slow only once one has been; its successors then show
-  // the busy cursor while they run, and keep it while the timer follows them.
-  if (LastStepSlow) ShowBusy(true);
+  Busy.BeforeStep(World);
   QElapsedTimer clock;
   clock.start();
   const auto timed = qScopeGuard([&] {
-    LastStepSlow = clock.elapsed() >= SlowStep.count();
-    if (!LastStepSlow || !Timer1->isActive()) ShowBusy(false);
+    Busy.AfterStep(World, std::chrono::milliseconds(clock.elapsed()), Timer1->isActive());
   });
   try {
     World.SimStep();
-  } catch (const EOverflow&) {
-    OverflowStep = World.StepCount + 1;
+  } catch (const std::exception& error) {
+    FailedStep = TFailedStep{World.StepCount + 1, QString::fromStdString(error.what())};
     UpdateTitle();
     throw;
   }
@@ -620,8 +609,8 @@ void TForm1::StepWorld() {
 
 void TForm1::AfterStep() {
   Log.AfterStep(World);
-  if (OverflowStep) {
-    OverflowStep.reset();
+  if (FailedStep) {
+    FailedStep.reset();
     UpdateTitle();
   }
   if (!Film) return;

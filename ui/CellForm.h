@@ -12,6 +12,7 @@
 #include <QMargins>
 #include <QWidget>
 
+#include "BusyCursor.h"
 #include "DegreeBar.h"
 #include "GroupBox.h"
 #include "MeasuresWindow.h"
@@ -102,8 +103,10 @@ class TForm1 : public QWidget, public TWorldHost {
   void SetFileNameQuestion(TFileNameQuestion question) { FileNameQuestion = std::move(question); }
   // Replaces the film dialogs, for instance by a fixed answer in tests.
   void SetFilmQuestion(TFilmQuestion question) { FilmQuestion = std::move(question); }
-  // Steps that take at least this long show the busy cursor while they run.
-  void SetSlowStep(std::chrono::milliseconds slow) { SlowStep = slow; }
+  // Steps that take at least this long show the busy cursor while the steps after
+  // them run, as do all steps of worlds of at least slowWorld cells x agents.
+  void SetSlowStep(std::chrono::milliseconds slow) { Busy.SetSlowStep(slow); }
+  void SetSlowWorld(std::int64_t slowWorld) { Busy.SetSlowWorld(slowWorld); }
 
   // The panel's context menu; "Save picture..." also answers Ctrl+S, the
   // measures Ctrl+M.
@@ -191,10 +194,8 @@ class TForm1 : public QWidget, public TWorldHost {
   // error of the last tick and goes to the measures and the film.
   void StepWorld();
   void AfterStep();
-  // The busy cursor while steps are slow.
-  void ShowBusy(bool busy);
   void StopFilm();
-  // "Trevolin", with what the window is in: an overflowed field, a recording.
+  // "Trevolin", with what the window is in: a failed step, a recording.
   void UpdateTitle();
   // Runs a world operation and returns the message of what it threw, if anything.
   std::optional<QString> Attempt(const std::function<void()>& operation);
@@ -211,10 +212,13 @@ class TForm1 : public QWidget, public TWorldHost {
   TMeasureLog Log;
   TMeasuresWindow* MeasuresView = nullptr;
   std::unique_ptr<TFilmRecording> Film;
-  std::optional<std::int32_t> OverflowStep;  // the step the field overflowed in, until a setup
-  std::chrono::milliseconds SlowStep{500};
-  bool LastStepSlow = false;
-  bool BusyShown = false;
+  // The step that failed last and its error, until a setup or a completed step.
+  struct TFailedStep {
+    std::int32_t Step = 0;
+    QString Message;
+  };
+  std::optional<TFailedStep> FailedStep;
+  TBusyCursor Busy;
   QMargins FittedFrame;                  // the frame the inside was last fitted to
   bool ModalOpen = false;                // a report or the save dialog is open: no tick steps
   std::optional<QString> LastTickError;  // what the last tick failed with, until a step completes

@@ -1,11 +1,15 @@
 #include "MeasuresWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 
 #include <QChart>
 #include <QChartView>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPushButton>
@@ -38,34 +42,31 @@ void TMeasureLog::Export(const std::string& path) const {
 
 namespace {
 
-// A chart of one line over the steps, its value axis given.
-QLineSeries* AddChart(QVBoxLayout* layout, const QString& title, QAbstractAxis* values) {
-  auto* chart = new QChart();
-  chart->setTitle(title);
-  chart->legend()->hide();
-  auto* line = new QLineSeries(chart);
-  chart->addSeries(line);
-  auto* steps = new QValueAxis(chart);
-  steps->setTitleText(QStringLiteral("step"));
-  steps->setLabelFormat(QStringLiteral("%d"));
-  chart->addAxis(steps, Qt::AlignBottom);
-  chart->addAxis(values, Qt::AlignLeft);
-  line->attachAxis(steps);
-  line->attachAxis(values);
-  auto* view = new QChartView(chart);
-  view->setMinimumSize(360, 160);
-  layout->addWidget(view);
-  return line;
-}
+// The smallest chart whose titles and labels show whole.
+constexpr int kChartWidth = 400;
+constexpr int kChartHeight = 250;
+// What a chart's margins take beside its title.
+constexpr int kTitleMargins = 100;
+// Charts side by side, and rows of them as more come.
+constexpr int kChartColumns = 2;
 
 QValueAxis* ShareAxis() {
   auto* axis = new QValueAxis();
   axis->setRange(0.0, 1.0);
+  axis->setLabelFormat(QStringLiteral("%.2f"));
   return axis;
 }
 
 QAbstractAxis* StepAxis(QLineSeries* line) {
   return line->attachedAxes().front();
+}
+
+// A power of ten base for an axis from low to high, so that at most labels of its
+// powers lie between them.
+double LogBase(double low, double high, int labels) {
+  const double decades = std::log10(high) - std::log10(low);
+  const double decadesPerLabel = std::max(1.0, std::ceil(decades / (labels - 1)));
+  return std::pow(10.0, decadesPerLabel);
 }
 
 }  // namespace
@@ -81,17 +82,43 @@ TMeasuresWindow::TMeasuresWindow(const TMeasureLog& log, TExportReport report, Q
   setObjectName(QStringLiteral("MeasuresWindow"));
   setWindowTitle(QStringLiteral("Trevolin - measures"));
   auto* layout = new QVBoxLayout(this);
-  VisitedLine = AddChart(layout, QStringLiteral("visited fraction of the cells"), ShareAxis());
-  ReuseLine = AddChart(layout, QStringLiteral("reuse share: moves onto visited cells, over the run"),
-                       ShareAxis());
-  auto* spreadAxis = new QLogValueAxis();
-  spreadAxis->setLabelFormat(QStringLiteral("%.0e"));
-  SpreadLine = AddChart(layout, QStringLiteral("field spread: GlobalMax - GlobalMin"), spreadAxis);
+  Charts = new QGridLayout();
+  layout->addLayout(Charts);
+  VisitedLine = AddChart(QStringLiteral("visited fraction of the cells"), ShareAxis());
+  ReuseLine =
+      AddChart(QStringLiteral("reuse share: moves onto visited cells, over the run"), ShareAxis());
+  SpreadAxis = new QLogValueAxis();
+  SpreadAxis->setLabelFormat(QStringLiteral("%.0e"));
+  SpreadLine = AddChart(QStringLiteral("field spread: GlobalMax - GlobalMin"), SpreadAxis);
   ExportButton = new QPushButton(QStringLiteral("Export CSV..."), this);
   layout->addWidget(ExportButton, 0, Qt::AlignRight);
+  // Opened at the size its charts need, not at the platform's guess.
+  resize(sizeHint());
   connect(ExportButton, &QPushButton::clicked, this, &TMeasuresWindow::Export);
   Updates.setInterval(1000 / kUpdatesPerSecond);
   connect(&Updates, &QTimer::timeout, this, &TMeasuresWindow::Update);
+}
+
+QLineSeries* TMeasuresWindow::AddChart(const QString& title, QAbstractAxis* values) {
+  auto* chart = new QChart();
+  chart->setTitle(title);
+  chart->legend()->hide();
+  auto* line = new QLineSeries(chart);
+  chart->addSeries(line);
+  auto* steps = new QValueAxis(chart);
+  steps->setTitleText(QStringLiteral("step"));
+  steps->setLabelFormat(QStringLiteral("%d"));
+  chart->addAxis(steps, Qt::AlignBottom);
+  chart->addAxis(values, Qt::AlignLeft);
+  line->attachAxis(steps);
+  line->attachAxis(values);
+  auto* view = new QChartView(chart);
+  // Wide enough for the title as well, which the chart would cut short.
+  const int titleWidth = QFontMetrics(chart->titleFont()).horizontalAdvance(title);
+  view->setMinimumSize(std::max(kChartWidth, titleWidth + kTitleMargins), kChartHeight);
+  const int index = Charts->count();
+  Charts->addWidget(view, index / kChartColumns, index % kChartColumns);
+  return line;
 }
 
 void TMeasuresWindow::showEvent(QShowEvent* event) {
@@ -161,10 +188,12 @@ void TMeasuresWindow::FitAxes(std::int32_t lastStep, double lowestSpread, double
     }
   }
   if (highestSpread <= 0.0) return;
-  QAbstractAxis* axis = SpreadLine->attachedAxes().back();
-  auto* logAxis = static_cast<QLogValueAxis*>(axis);
-  if (lowestSpread < logAxis->min() || highestSpread > logAxis->max()) {
-    logAxis->setRange(lowestSpread / 10, highestSpread * 1000);
+  if (lowestSpread < SpreadAxis->min() || highestSpread > SpreadAxis->max()) {
+    // Room above for the spread to grow into, short of the doubles' end.
+    const double high = std::min(highestSpread, std::numeric_limits<double>::max() / 1000) * 1000;
+    const double low = lowestSpread / 10;
+    SpreadAxis->setBase(LogBase(low, high, kMostLogLabels));
+    SpreadAxis->setRange(low, high);
   }
 }
 

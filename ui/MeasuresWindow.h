@@ -14,8 +14,11 @@
 
 #include "Measures.h"
 
+class QAbstractAxis;
 class QChart;
+class QGridLayout;
 class QLineSeries;
+class QLogValueAxis;
 class QPushButton;
 
 namespace trevolin {
@@ -55,6 +58,9 @@ class TMeasuresWindow : public QWidget {
   static constexpr int kUpdatesPerSecond = 2;
   // A chart thins its points out beyond this many.
   static constexpr int kMostPoints = 1000;
+  // The logarithmic axis labels at most this many powers of ten, however many
+  // decades the spread covers, so that its labels stay apart.
+  static constexpr int kMostLogLabels = 10;
 
   TMeasuresWindow(const TMeasureLog& log, TExportReport report, QWidget* parent);
 
@@ -75,9 +81,13 @@ class TMeasuresWindow : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // A chart of one measure over the steps, placed after the others: its line,
+  // whose axes are the steps and values.
+  QLineSeries* AddChart(const QString& title, QAbstractAxis* values);
   // Widens the axes when the lines outgrow them.
   void FitAxes(std::int32_t lastStep, double lowestSpread, double highestSpread);
 
+  QGridLayout* Charts;
   const TMeasureLog& Log;
   TExportReport Report;
   TExportQuestion ExportQuestion;
@@ -85,6 +95,7 @@ class TMeasuresWindow : public QWidget {
   std::int64_t ShownRun = -1;
   std::size_t Shown = 0;       // samples of the log shown
   std::int32_t StepRange = 0;  // the step axis's end; 0 before the run's first update
+  QLogValueAxis* SpreadAxis;
 };
 
 }  // namespace trevolin

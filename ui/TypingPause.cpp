@@ -14,7 +14,8 @@ TTypingPause::TTypingPause(std::function<bool(const QString& message)> report, Q
   connect(&Pause, &QTimer::timeout, this, &TTypingPause::Release);
 }
 
-void TTypingPause::Watch(QLineEdit* edit) {
+void TTypingPause::Watch(QLineEdit* edit, TReader reader) {
+  if (reader == TReader::Steps) StepFields << edit;
   // A key press is seen before the text changes and its change handler runs;
   // the edit signal covers pasting and the like.
   edit->installEventFilter(this);

@@ -1,12 +1,15 @@
 // Holds back the error that a half-typed number causes until the user pauses or
 // leaves the field, so that a message box never takes the focus between two
 // keystrokes: "-" on the way to "-1" is not worth a report, and keys typed while
-// a box is open would be lost.
+// a box is open would be lost. While keys go into a field the steps read, the
+// run waits as well: "1e30" on the way to "1e308" is a number, but not the one
+// meant.
 #pragma once
 
 #include <functional>
 #include <optional>
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -27,14 +30,19 @@ class TTypingPause : public QObject {
   // another pause.
   TTypingPause(std::function<bool(const QString& message)> report, QObject* parent);
 
+  // Who reads a watched field: the setup, or every step.
+  enum class TReader { Setup, Steps };
+
   // Follows the keys typed into edit.
-  void Watch(QLineEdit* edit);
+  void Watch(QLineEdit* edit, TReader reader);
 
   // Whether message is the conversion error of the text the user is typing; if
   // so, it is held and shown after the pause, unless the text changes meanwhile.
   bool Holds(const QString& message);
   // Whether the keys have not rested yet since the last one.
   bool Awaits() const { return Pause.isActive(); }
+  // Whether the steps must wait: keys are being typed into a field they read.
+  bool HoldsSteps() const { return Typing != nullptr && StepFields.contains(Typing); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +55,7 @@ class TTypingPause : public QObject {
   std::function<bool(const QString&)> Report;
   QTimer Pause;
   QLineEdit* Typing = nullptr;  // the field the last key went to, until the pause
+  QList<const QLineEdit*> StepFields;
   std::optional<QString> HeldMessage;
   QString HeldText;  // the text the held error is about
 };

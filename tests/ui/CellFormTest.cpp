@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <algorithm>
@@ -138,6 +139,7 @@ class TCellFormTest : public QObject {
   void buttonKeysClick();
   void toolTipsSayWhatIsSet_data();
   void toolTipsSayWhatIsSet();
+  void toolTipLinesHaveAReadableWidth();
   void oneStepAndStartStop();
   void newSetupWhileRunning();
   void cellSizeIsClampedWhileTyping_data();
@@ -468,7 +470,26 @@ void TCellFormTest::toolTipsSayWhatIsSet() {
   TFormUnderTest f;
   const auto* widget = f.Form.findChild<QWidget*>(control);
   QVERIFY(widget != nullptr);
-  QVERIFY2(widget->toolTip().contains(fragment), qPrintable(widget->toolTip()));
+  // Read as one paragraph, whatever its line breaks.
+  const QString tip = QString(widget->toolTip()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  QVERIFY2(tip.contains(fragment), qPrintable(tip));
+}
+
+void TCellFormTest::toolTipLinesHaveAReadableWidth() {
+  TFormUnderTest f;
+  const QFontMetrics metrics(QToolTip::font());
+  // About 75 characters of the tooltip's font: a line the eye follows back.
+  const int widest = 75 * metrics.averageCharWidth();
+  int tips = 0;
+  for (const QWidget* widget : f.Form.findChildren<QWidget*>()) {
+    if (widget->toolTip().isEmpty()) continue;
+    ++tips;
+    for (const QString& line : widget->toolTip().split(QLatin1Char('\n'))) {
+      QVERIFY2(metrics.horizontalAdvance(line) <= widest,
+               qPrintable(widget->objectName() + QStringLiteral(": ") + line));
+    }
+  }
+  QCOMPARE(tips, 13);
 }
 
 void TCellFormTest::oneStepAndStartStop() {

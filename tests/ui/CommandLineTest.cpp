@@ -1,5 +1,5 @@
 // The window program's command line: the seed it reads, and as a program the
-// statuses and texts of --help, --version and bad options.
+// statuses and texts of --help, --version, bad options and a missing display.
 #include <QProcess>
 #include <QtTest>
 
@@ -13,18 +13,23 @@ struct TProgramRun {
   QString Err;
 };
 
-// The program with args, to its end: on the offscreen platform, or on X
-// without a display, where Qt would abort the program had it to open one.
-TProgramRun RunProgram(const QStringList& args, bool display = true) {
-  QProcess program;
+// The environment with the given variables set, and those given as empty removed.
+QProcessEnvironment Environment(const QMap<QString, QString>& variables) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  if (display) {
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  } else {
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  for (auto it = variables.begin(); it != variables.end(); ++it) {
+    if (it.value().isEmpty()) {
+      environment.remove(it.key());
+    } else {
+      environment.insert(it.key(), it.value());
+    }
   }
+  return environment;
+}
+
+// The program with args in environment, to its end.
+TProgramRun RunProgram(const QStringList& args, const QProcessEnvironment& environment) {
+  QProcess program;
   program.setProcessEnvironment(environment);
   program.start(QStringLiteral(TREVOLIN_PROGRAM), args);
   // A window that opens does not end by itself: the runs here must not open one.
@@ -37,6 +42,12 @@ TProgramRun RunProgram(const QStringList& args, bool display = true) {
   return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
           QString::fromLocal8Bit(program.readAllStandardOutput()),
           QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+// The program with args: on the offscreen platform, or on X without a display.
+TProgramRun RunProgram(const QStringList& args, bool display) {
+  if (display) return RunProgram(args, Environment({{"QT_QPA_PLATFORM", "offscreen"}}));
+  return RunProgram(args, Environment({{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}}));
 }
 
 // The lines of text that are not Qt's own notes about the platform.
@@ -62,6 +73,8 @@ class TCommandLineTest : public QObject {
   void informationOptions();
   void badOptionsEndTheProgram_data();
   void badOptionsEndTheProgram();
+  void noDisplayEndsTheProgramWithALine_data();
+  void noDisplayEndsTheProgramWithALine();
 };
 
 void TCommandLineTest::seedOption_data() {
@@ -160,6 +173,52 @@ void TCommandLineTest::badOptionsEndTheProgram() {
     QCOMPARE(OwnLines(run.Err), QStringList{message});
     QCOMPARE(run.Out, QString());
   }
+}
+
+void TCommandLineTest::noDisplayEndsTheProgramWithALine_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM; empty: not set
+  QTest::addColumn<QString>("display");   // DISPLAY; empty: not set
+  QTest::addColumn<QString>("pattern");  // of the one line on the error stream
+  const QString offscreen =
+      QStringLiteral(", or add -platform offscreen to run without showing the window");
+  const QString unset =
+      "trevolin: no display to open the window on: DISPLAY is not set; start the program in a "
+      "desktop session or under an X server" +
+      offscreen;
+  const QString absent = QStringLiteral(
+      "trevolin: cannot open the X display '%1': no X server answers there; start one, set "
+      "DISPLAY to a running one");
+  // The platforms installed beside offscreen and xcb depend on the Qt packages.
+  const QString bogus = QStringLiteral(
+      "trevolin: the window platform 'bogus' is not installed; give one of ([a-z]+, )*offscreen, "
+      "([a-z]+, )*xcb(, [a-z]+)* with -platform");
+  const auto exactly = [](const QString& line) { return QRegularExpression::escape(line); };
+  QTest::newRow("no DISPLAY") << QStringList() << "" << "" << exactly(unset);
+  QTest::newRow("no DISPLAY, xcb asked for") << QStringList() << "xcb" << "" << exactly(unset);
+  QTest::newRow("a DISPLAY that is not there")
+      << QStringList() << "" << ":987" << exactly(absent.arg(":987") + offscreen);
+  QTest::newRow("-display names one that is not there")
+      << QStringList{"-display", ":986"} << "" << ":0" << exactly(absent.arg(":986") + offscreen);
+  QTest::newRow("-platform bogus") << QStringList{"-platform", "bogus"} << "offscreen" << ""
+                                   << bogus;
+  QTest::newRow("QT_QPA_PLATFORM=bogus") << QStringList() << "bogus" << ":0" << bogus;
+  QTest::newRow("a list without a usable one") << QStringList() << "bogus;xcb" << "" << bogus;
+}
+
+void TCommandLineTest::noDisplayEndsTheProgramWithALine() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, platform);
+  QFETCH(QString, display);
+  QFETCH(QString, pattern);
+  const TProgramRun run = RunProgram(
+      args, Environment({{"QT_QPA_PLATFORM", platform}, {"DISPLAY", display}}));
+  QCOMPARE(run.Status, 1);
+  const QStringList lines = run.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  QCOMPARE(lines.size(), 1);
+  const QRegularExpression line(QRegularExpression::anchoredPattern(pattern));
+  QVERIFY2(line.match(lines.front()).hasMatch(), qPrintable(lines.front()));
+  QCOMPARE(run.Out, QString());
 }
 
 QTEST_MAIN(TCommandLineTest)

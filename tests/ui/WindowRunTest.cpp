@@ -1,13 +1,15 @@
 // What the window adds to the run: errors of half-typed numbers wait for the
-// pause, an overflowed field is named in the title, the agent limit, the busy
+// pause, a failed step is named in the title, the agent limit, the busy
 // cursor, the copied command line run as a program, the measures window against
 // the batch tool's CSV, films of the window and the batch tool, and the picture
 // of a failed step, the window's and the batch tool's.
 #include <QApplication>
+#include <QChartView>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLogValueAxis>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,10 +32,50 @@ using trevolin::TForm1;
 namespace {
 
 constexpr int kPauseDeadlineMs = 10000;  // far beyond the typing pause
+// How long a condition may take on a machine busy with other work and sanitizers.
+constexpr int kDeadlineMs = 60000;
+
+// The window, recording what its steps read of the parameter fields while asked
+// to, with whether the busy cursor showed at each read.
+class TReadingForm : public TForm1 {
+ public:
+  using TForm1::TForm1;
+
+  struct TRead {
+    QString Field;
+    QString Text;
+    bool Busy = false;
+  };
+  bool Recording = false;
+  mutable std::vector<TRead> Reads;
+
+  std::string E_diffuseText() const override { return Read("E_diffuse", TForm1::E_diffuseText()); }
+  std::string E_noiseText() const override { return Read("E_noise", TForm1::E_noiseText()); }
+  std::string E_dScaleText() const override { return Read("E_dScale", TForm1::E_dScaleText()); }
+
+  // The texts read of field, in order.
+  QStringList ReadsOf(const QString& field) const {
+    QStringList texts;
+    for (const TRead& read : Reads) {
+      if (read.Field == field) texts << read.Text;
+    }
+    return texts;
+  }
+
+ private:
+  std::string Read(const char* field, std::string text) const {
+    if (Recording) {
+      const QCursor* cursor = QApplication::overrideCursor();
+      Reads.push_back({QString::fromLatin1(field), QString::fromStdString(text),
+                       cursor != nullptr && cursor->shape() == Qt::BusyCursor});
+    }
+    return text;
+  }
+};
 
 // A window whose reports are recorded and whose dialogs answer as told.
 struct TForm {
-  TForm1 Form;
+  TReadingForm Form;
   QStringList Reports;
   QString PictureAnswer;
   trevolin::TFilmAnswer FilmAnswer;
@@ -107,6 +150,24 @@ class TPathSetting {
   QByteArray Old;
 };
 
+// The texts a chart shows: its title, its axes' titles and labels.
+QStringList ShownTexts(const QChartView* view) {
+  QStringList texts;
+  for (const QGraphicsItem* item : view->scene()->items()) {
+    const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+    if (text != nullptr && text->isVisible() && !text->toPlainText().isEmpty()) {
+      texts << text->toPlainText();
+    }
+  }
+  return texts;
+}
+
+// The labels of a logarithmic axis among texts: powers of ten as 1e+N.
+int PowerLabels(const QStringList& texts) {
+  static const QRegularExpression power(QStringLiteral("^1e[+-][0-9]+$"));
+  return static_cast<int>(texts.filter(power).size());
+}
+
 }  // namespace
 
 class TWindowRunTest : public QObject {
@@ -117,14 +178,21 @@ class TWindowRunTest : public QObject {
 
   void typingLosesNoKeyAndReportsAfterThePause_data();
   void typingLosesNoKeyAndReportsAfterThePause();
-  void overflowIsNamedUntilTheNextSetup();
+  void typedNumbersAreReadWhole_data();
+  void typedNumbersAreReadWhole();
+  void failedStepIsNamedUntilTheNextSetup_data();
+  void failedStepIsNamedUntilTheNextSetup();
   void agentCountIsLimited_data();
   void agentCountIsLimited();
   void slowStepsShowTheBusyCursor_data();
   void slowStepsShowTheBusyCursor();
+  void largeWorldsShowTheBusyCursorFromTheFirstStep_data();
+  void largeWorldsShowTheBusyCursorFromTheFirstStep();
   void copiedCommandLineWritesTheSavedPicture_data();
   void copiedCommandLineWritesTheSavedPicture();
   void measuresFollowTheRunAndExportTheBatchCsv();
+  void measuresAreReadableAtTheirOpeningSize_data();
+  void measuresAreReadableAtTheirOpeningSize();
   void batchFilmHoldsThePictures_data();
   void batchFilmHoldsThePictures();
   void mp4FilmPlaysEverywhere();
@@ -179,11 +247,13 @@ void TWindowRunTest::typingLosesNoKeyAndReportsAfterThePause() {
   }
   QCOMPARE(edit->text(), text);
   if (leave) {
+    // The next tick steps with the text as it stands.
     f.Form.B_oneStep->setFocus();
-    QCOMPARE(f.Reports, reports);
+    QTRY_COMPARE_WITH_TIMEOUT(f.Reports, reports, kDeadlineMs);
   }
   QTRY_VERIFY_WITH_TIMEOUT(!f.Form.AwaitsTypingPause(), kPauseDeadlineMs);
-  QCOMPARE(f.Reports, reports);
+  // The first tick after the pause reads the text.
+  QTRY_COMPARE_WITH_TIMEOUT(f.Reports, reports, kDeadlineMs);
   // Nothing more comes: the ticks that fail the same way are not news.
   ticks.clear();
   QTRY_VERIFY(ticks.count() >= 20);
@@ -191,25 +261,92 @@ void TWindowRunTest::typingLosesNoKeyAndReportsAfterThePause() {
   QCOMPARE(edit->text(), text);
 }
 
-void TWindowRunTest::overflowIsNamedUntilTheNextSetup() {
+void TWindowRunTest::typedNumbersAreReadWhole_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("keyMs");  // between two keys
+  QTest::addColumn<QString>("message");
+  QTest::newRow("twenty digits, fast") << "E_diffuse" << "98765432109876543210" << 5
+                                       << "Floating point overflow";
+  QTest::newRow("1e308, slowly") << "E_diffuse" << "1e308" << 100 << "Floating point overflow";
+  QTest::newRow("a bad text whose start converts")
+      << "E_dScale" << "-0.5e-3x" << 50 << "'-0.5e-3x' is not a valid floating point value";
+}
+
+void TWindowRunTest::typedNumbersAreReadWhole() {
+  QFETCH(QString, field);
+  QFETCH(QString, text);
+  QFETCH(int, keyMs);
+  QFETCH(QString, message);
+  TForm f(5);
+  QLineEdit* edit = f.Edit(field);
+  QStringList textsAtReports;  // what the field held when each report came
+  f.Form.SetErrorReport([&](const QString& report) {
+    f.Reports << report;
+    textsAtReports << edit->text();
+  });
+  f.Activate();
+  edit->setFocus();
+  edit->selectAll();
+  QTRY_VERIFY_WITH_TIMEOUT(f.Form.World.StepCount > 0, kDeadlineMs);
+  f.Form.Recording = true;
+  for (const QChar key : text) {
+    QTest::keyClick(edit, key.toLatin1());
+    QTest::qWait(keyMs);
+  }
+  QCOMPARE(edit->text(), text);
+  QTRY_VERIFY_WITH_TIMEOUT(!f.Reports.isEmpty(), kDeadlineMs);
+  // Failing tick after tick, the run reports once.
+  QSignalSpy ticks(f.Form.Timer1, &QTimer::timeout);
+  QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 20, kDeadlineMs);
+  QCOMPARE(f.Reports, QStringList{message + QLatin1Char('.')});
+  QCOMPARE(textsAtReports, QStringList{text});
+  QCOMPARE(edit->text(), text);
+  // No step read the field before the whole text stood in it.
+  const QStringList reads = f.Form.ReadsOf(field);
+  QVERIFY(!reads.isEmpty());
+  QCOMPARE(reads, QStringList(reads.size(), text));
+}
+
+void TWindowRunTest::failedStepIsNamedUntilTheNextSetup_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("failing");  // the step that fails
+  QTest::addColumn<QString>("message");
+  QTest::newRow("the field overflows in the second step")
+      << "E_diffuse" << "1e308" << 2 << "Floating point overflow";
+  QTest::newRow("the sensing overflows") << "E_noise" << "1e400" << 1 << "Floating point overflow";
+  QTest::newRow("the growth of a negative scaling")
+      << "E_dScale" << "-1" << 1 << "Invalid floating point operation";
+  QTest::newRow("a text that does not convert")
+      << "E_noise" << "4x" << 1 << "'4x' is not a valid floating point value";
+}
+
+void TWindowRunTest::failedStepIsNamedUntilTheNextSetup() {
+  QFETCH(QString, field);
+  QFETCH(QString, text);
+  QFETCH(int, failing);
+  QFETCH(QString, message);
   TForm f(3);
   f.Stop();
-  f.Form.E_diffuse->setText(QStringLiteral("1e308"));
-  f.Step(1);
+  QLineEdit* edit = f.Edit(field);
+  const QString good = edit->text();
+  edit->setText(text);
+  f.Step(failing - 1);
   QCOMPARE(f.Form.windowTitle(), QStringLiteral("Trevolin"));
   f.Step(2);
-  QCOMPARE(f.Reports, QStringList(2, Message("Floating point overflow")));
+  QCOMPARE(f.Reports, QStringList(2, message + QLatin1Char('.')));
   const QString named =
-      QStringLiteral("Trevolin - the field overflowed at step 2: \"new Setup\" starts again");
+      QStringLiteral("Trevolin - a step failed at step %1: %2").arg(failing).arg(message);
   QCOMPARE(f.Form.windowTitle(), named);
   f.Form.B_setup->click();
   QCOMPARE(f.Form.windowTitle(), QStringLiteral("Trevolin"));
-  f.Step(2);
+  f.Step(failing);
   QCOMPARE(f.Form.windowTitle(), named);
-  // The text mended before the field itself left the doubles, the run goes on.
-  f.Form.E_diffuse->setText(QStringLiteral("0.04"));
+  // The text mended, the run goes on.
+  edit->setText(good);
   f.Step(1);
-  QCOMPARE(f.Form.World.StepCount, 2);
+  QCOMPARE(f.Form.World.StepCount, failing);
   QCOMPARE(f.Form.windowTitle(), QStringLiteral("Trevolin"));
 }
 
@@ -261,6 +398,46 @@ void TWindowRunTest::slowStepsShowTheBusyCursor() {
   QCOMPARE(QApplication::overrideCursor(), nullptr);
   f.Step(1);
   QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TWindowRunTest::largeWorldsShowTheBusyCursorFromTheFirstStep_data() {
+  QTest::addColumn<QString>("cellSize");
+  QTest::addColumn<QString>("agents");
+  QTest::addColumn<qint64>("slowWorld");  // cells x agents
+  QTest::addColumn<bool>("busy");
+  // Cell size 4: 101 x 101 cells.
+  QTest::newRow("the size that is slow") << "4" << "30" << qint64{101 * 101 * 30} << true;
+  QTest::newRow("an agent less") << "4" << "29" << qint64{101 * 101 * 30} << false;
+  QTest::newRow("no agents") << "1" << "0" << qint64{1} << false;
+}
+
+void TWindowRunTest::largeWorldsShowTheBusyCursorFromTheFirstStep() {
+  QFETCH(QString, cellSize);
+  QFETCH(QString, agents);
+  QFETCH(qint64, slowWorld);
+  QFETCH(bool, busy);
+  TForm f(2);
+  f.Stop();
+  // Whatever the steps take, only the world's size tells.
+  f.Form.SetSlowStep(std::chrono::hours(1));
+  f.Form.SetSlowWorld(slowWorld);
+  f.Form.Edit_size->setText(cellSize);
+  f.Form.Edit_anzAg->setText(agents);
+  f.Form.B_setup->click();
+  f.Form.Recording = true;
+  f.Step(1);
+  QCOMPARE(f.Form.ReadsOf(QStringLiteral("E_diffuse")).size(), 1);
+  QCOMPARE(f.Form.Reads.front().Busy, busy);
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
+  // Running, the cursor stays between the steps.
+  f.Form.B_stop->click();
+  QTRY_VERIFY_WITH_TIMEOUT(f.Form.World.StepCount >= 3, kDeadlineMs);
+  const QCursor* cursor = QApplication::overrideCursor();
+  QCOMPARE(cursor != nullptr && cursor->shape() == Qt::BusyCursor, busy);
+  f.Stop();
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
+  for (const TReadingForm::TRead& read : f.Form.Reads) QCOMPARE(read.Busy, busy);
+  QVERIFY(f.Reports.isEmpty());
 }
 
 void TWindowRunTest::copiedCommandLineWritesTheSavedPicture_data() {
@@ -338,6 +515,58 @@ void TWindowRunTest::measuresFollowTheRunAndExportTheBatchCsv() {
   f.Step(2);
   QTRY_COMPARE(measures->VisitedLine->count(), 2);
   QVERIFY(f.Reports.isEmpty());
+}
+
+void TWindowRunTest::measuresAreReadableAtTheirOpeningSize_data() {
+  QTest::addColumn<QString>("diffuse");
+  QTest::addColumn<int>("steps");    // at most; a failing step ends the run earlier
+  QTest::addColumn<int>("decades");  // the spread axis covers at least these
+  QTest::newRow("a short run") << "0.04" << 60 << 3;
+  // The field grows sixfold a step, until it leaves the doubles.
+  QTest::newRow("three hundred decades") << "5" << 2000 << 300;
+}
+
+void TWindowRunTest::measuresAreReadableAtTheirOpeningSize() {
+  QFETCH(QString, diffuse);
+  QFETCH(int, steps);
+  QFETCH(int, decades);
+  TForm f(17);
+  f.Stop();
+  f.Form.Edit_size->setText(QStringLiteral("10"));
+  f.Form.E_diffuse->setText(diffuse);
+  f.Form.B_setup->click();
+  while (f.Reports.isEmpty() && f.Form.World.StepCount < steps) f.Step(1);
+  f.Form.MeasuresAction->trigger();
+  trevolin::TMeasuresWindow* measures = f.Form.Measures();
+  QVERIFY(QTest::qWaitForWindowExposed(measures));
+  const auto* spreadAxis =
+      qobject_cast<const QLogValueAxis*>(measures->SpreadLine->attachedAxes().back());
+  QVERIFY(spreadAxis != nullptr);
+  QVERIFY2(std::log10(spreadAxis->max() / spreadAxis->min()) >= decades,
+           qPrintable(QStringLiteral("%1 .. %2").arg(spreadAxis->min()).arg(spreadAxis->max())));
+  // The labelled powers of the axis's base within its range.
+  const double logBase = std::log10(spreadAxis->base());
+  const double labelled = std::floor(std::log10(spreadAxis->max()) / logBase) -
+                          std::ceil(std::log10(spreadAxis->min()) / logBase) + 1;
+  QVERIFY2(labelled >= 2 && labelled <= 12, qPrintable(QString::number(labelled)));
+  QVERIFY(measures->width() >= measures->minimumSizeHint().width());
+  QVERIFY(measures->height() >= measures->minimumSizeHint().height());
+  const QList<QChartView*> views = measures->findChildren<QChartView*>();
+  QCOMPARE(views.size(), 3);
+  // The charts lay themselves out as the event loop runs: till the spread's labels show.
+  QTRY_VERIFY_WITH_TIMEOUT(PowerLabels(ShownTexts(views.back())) >= 2, kDeadlineMs);
+  QVERIFY(PowerLabels(ShownTexts(views.back())) <= 12);
+  for (const QChartView* view : views) {
+    const QStringList texts = ShownTexts(view);
+    // The chart's title and the step axis's title and labels at least.
+    QVERIFY2(texts.contains(view->chart()->title()), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(texts.contains(QStringLiteral("step")));
+    QVERIFY2(texts.size() >= 5, qPrintable(texts.join(QLatin1Char('|'))));
+    for (const QString& text : texts) {
+      QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QChar(0x2026)),
+               qPrintable(view->chart()->title() + QStringLiteral(": ") + text));
+    }
+  }
 }
 
 void TWindowRunTest::batchFilmHoldsThePictures_data() {
