@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+
 namespace trevolin {
 
 namespace {
@@ -23,6 +25,10 @@ std::vector<TGivenOption> ReadArguments(
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const std::string argument = argumentOf(name);
+    // Of two values one would be dropped without a word.
+    if (std::any_of(given.begin(), given.end(), [&name](const TGivenOption& g) { return g.Name == name; })) {
+      throw EBadOption(name + " is given more than once");
+    }
     std::string value;
     if (argument.empty()) {
       if (equals != std::string::npos) throw EBadOption(name + " takes no value");

@@ -33,7 +33,7 @@ struct TGivenOption {
 
 // The options of args in their order, each value the next argument or after "=".
 // argumentOf(name) gives the option's argument ("" for a switch) or raises
-// EBadOption for an unknown one. Arguments that are no option go to others, when
+// EBadOption for an unknown one or one given twice. Arguments that are no option go to others, when
 // given; else they are an error.
 std::vector<TGivenOption> ReadArguments(
     const std::vector<std::string>& args,

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "Measures.h"
 #include "OutputFile.h"
@@ -38,10 +40,21 @@ std::string StepRow(const TMeasures& measures);
 // columns of SampleColumns().
 std::string SampleRow(const TMeasures& measures);
 
-// The shortest text that reads back as exactly x, whatever the locale.
+// The shortest text that reads back as exactly x, whatever the locale. A
+// floating-point value from 2^53 on, where every value is whole, takes an
+// exponent: written as digits alone it would pass for an integer, and a reader
+// such as pandas takes one beyond 2^63 as text.
 template <class T>
 std::string ExactText(T x) {
   char text[64];
+  if constexpr (std::is_floating_point_v<T>) {
+    constexpr T kWholeFrom = 9007199254740992.0;  // 2^53
+    if (!(std::fabs(x) < kWholeFrom)) {
+      const auto result =
+          std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
+      return std::string(text, result.ptr);
+    }
+  }
   const auto result = std::to_chars(text, text + sizeof text, x);
   return std::string(text, result.ptr);
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev libboost-math-dev
   xvfb xauth openbox libxcb1-dev fonts-dejavu-core fonts-dejavu-extra x11-apps netpbm
   clang-14 libclang-rt-14-dev
   parallel jq bsdextrautils

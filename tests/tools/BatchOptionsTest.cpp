@@ -83,8 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
          [](const TBatchOptions& o) { return o.FramesDir == "film" && o.Every == 7 && o.Scale == 2; },
          "frames"},
         {{"--csv", "run.csv"}, [](const TBatchOptions& o) { return o.CsvFile == "run.csv"; }, "record"},
-        {{"--agents", "3", "--agents", "4"}, [](const TBatchOptions& o) { return o.Parameters.Agents == 4; },
-         "the last one counts"},
         {{"--help"}, [](const TBatchOptions& o) { return o.Help; }, "help"},
         {{"--version"}, [](const TBatchOptions& o) { return o.Version; }, "version"},
     }));
@@ -113,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadOptionTest,
     ::testing::ValuesIn(std::vector<TBadCase>{
         {{"--agents", "-1"}, "--agents: -1 is not in 0..100000"},
+        {{"--agents", "3", "--agents", "4"}, "--agents is given more than once"},
+        {{"--png", "a.png", "--png=b.png"}, "--png is given more than once"},
         {{"--agents", "100001"}, "--agents: 100001 is not in 0..100000"},
         {{"--agents", "ten"}, "--agents: 'ten' is not a valid integer value"},
         {{"--cell-size", "0"}, "--cell-size: 0 is not in 1..10"},

@@ -56,6 +56,26 @@ std::map<std::string, std::string> FolderFiles(const std::filesystem::path& dir,
   return files;
 }
 
+std::map<std::string, std::string> SweepFiles(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files = FolderFiles(dir, {"timings.csv"});
+  const auto timed = [](const std::string& name) {
+    return name.rfind("records/", 0) == 0 || name.rfind("timings.csv,", 0) == 0;
+  };
+  for (auto& [name, text] : files) {
+    std::vector<std::string> lines = Lines(text);
+    if (name == "manifest.csv") {
+      std::erase_if(lines, timed);
+    } else if (name.rfind("records/", 0) == 0 && lines.size() >= 2) {
+      lines.erase(lines.begin() + 1);
+    } else {
+      continue;
+    }
+    text.clear();
+    for (const std::string& line : lines) text += line + "\n";
+  }
+  return files;
+}
+
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& outPath) {
   std::vector<std::string> all = {program};

@@ -45,6 +45,11 @@ std::string ReadFile(const std::filesystem::path& path);
 std::map<std::string, std::string> FolderFiles(const std::filesystem::path& dir,
                                                const std::vector<std::string>& leaveOut = {});
 
+// Every file of a sweep's folder as FolderFiles gives them, the wall times left
+// out, which differ from sweep to sweep: timings.csv, the timing line of each
+// record and the manifest's lines of those files.
+std::map<std::string, std::string> SweepFiles(const std::filesystem::path& dir);
+
 // The lines of text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 

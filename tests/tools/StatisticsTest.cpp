@@ -28,7 +28,7 @@ class StudentTest : public ::testing::TestWithParam<TQuantileCase> {};
 // u^3 - 3u + 1.9 = 0 in (0, 1), u = 2 cos((acos(-0.95) + 4 pi) / 3). Very large df:
 // the normal quantile z = 1.959963984540054 and the first term of the expansion,
 // z + z (z^2 + 1) / (4 df). Between, the root of the incomplete beta function
-// worked to 30 digits, on both sides of df 1000, where the expansion takes over.
+// worked to 30 digits.
 const std::vector<TQuantileCase> kQuantiles = {
     {1, 12.706204736174696},   {2, 4.302652729749464},   {4, 2.776445105197794},
     {10, 2.2281388519862747},  {30, 2.0422724563012383}, {100, 1.9839715185235523},

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "BatchTestSupport.h"
@@ -23,7 +24,7 @@
 namespace trevolin {
 namespace {
 
-using test::FolderFiles;
+using test::SweepFiles;
 using test::Lines;
 using test::ReadFile;
 using test::RunSweep;
@@ -149,13 +150,13 @@ class SweepFolderTest : public test::TScratchTest {};
 
 TEST_F(SweepFolderTest, AResumeRunsAgainEveryRunWithAFileMissing) {
   ASSERT_EQ(RunSweep(With(kPlan, {"--out", In("sweep")})).Status, 0);
-  const auto whole = FolderFiles(In("sweep"), {"timings.csv"});
+  const auto whole = SweepFiles(In("sweep"));
   std::filesystem::remove(In("sweep/pictures/run-000003.png"));
   std::filesystem::remove(In("sweep/runs/run-000005.csv"));
   const TRunResult resumed = RunSweep(With(kPlan, {"--out", In("sweep"), "--resume"}));
   ASSERT_EQ(resumed.Status, 0) << resumed.Err;
   EXPECT_EQ(resumed.Out.rfind("runs: 2\n", 0), 0u) << resumed.Out;
-  EXPECT_TRUE(FolderFiles(In("sweep"), {"timings.csv"}) == whole);
+  EXPECT_TRUE(SweepFiles(In("sweep")) == whole);
 }
 
 // Takes the rows of run out of the CSV file at path.
@@ -168,29 +169,79 @@ void RemoveRowsOf(const std::string& path, std::int64_t run) {
   std::ofstream(path, std::ios::binary) << kept;
 }
 
-TEST_F(SweepFolderTest, AResumeRunsAgainARunWhoseSeriesRowsAreMissing) {
-  const std::vector<std::string> plan = With(kPlan, {"--every", "7"});
-  ASSERT_EQ(RunSweep(With(plan, {"--out", In("sweep")})).Status, 0);
-  const auto whole = FolderFiles(In("sweep"), {"timings.csv"});
-  RemoveRowsOf(In("sweep/series.csv"), 3);
-  const TRunResult resumed = RunSweep(With(plan, {"--out", In("sweep"), "--resume"}));
-  ASSERT_EQ(resumed.Status, 0) << resumed.Err;
-  EXPECT_EQ(resumed.Out.rfind("runs: 1\n", 0), 0u) << resumed.Out;
-  EXPECT_TRUE(FolderFiles(In("sweep"), {"timings.csv"}) == whole);
+// The file at path with every line end a CR LF, as an editor may save it.
+void WithCrlf(const std::string& path) {
+  std::string text;
+  for (const std::string& line : Lines(ReadFile(path))) text += line + "\r\n";
+  std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST_F(SweepFolderTest, AMergeNamesTheSeriesRowsAShardLacks) {
-  const std::vector<std::string> plan = With(kPlan, {"--every", "7"});
+// The file at path with from replaced by to once; the test fails when from is not there.
+void Replace(const std::string& path, const std::string& from, const std::string& to) {
+  std::string text = ReadFile(path);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << path;
+  std::ofstream(path, std::ios::binary) << text.replace(at, from.size(), to);
+}
+
+// A hand or a tool that changed a finished folder, and what --resume and merge
+// make of it: a run again, or a refusal naming the file. Run 5 is in shard 1/2.
+struct TDamageCase {
+  const char* Name;
+  std::function<void(const std::string& dir)> Damage;
+  int RunsAgain;      // by --resume; -1 when it refuses
+  const char* Fault;  // merge's message, and --resume's when it refuses; % is the folder; none when all is well
+};
+
+void PrintTo(const TDamageCase& c, std::ostream* out) { *out << c.Name; }
+
+const char* const kPictureFault =
+    "trevolin-sweep: '%/pictures/run-000005.png' is not the file '%/manifest.csv' lists\n";
+const char* const kBrokenManifest =
+    "trevolin-sweep: '%/manifest.csv' line 2 is not a file's path, size and SHA-256 of its own\n";
+
+class SweepDamageTest : public test::TScratchTest, public ::testing::WithParamInterface<TDamageCase> {
+ protected:
+  const std::vector<std::string> Plan = With(kPlan, {"--every", "7"});
+  std::string Fault(const std::string& dir) const {
+    std::string text = GetParam().Fault;
+    for (std::size_t at; (at = text.find('%')) != std::string::npos;) text.replace(at, 1, dir);
+    return text;
+  }
+};
+
+TEST_P(SweepDamageTest, AResumeMakesTheFilesOfAnUninterruptedSweepOrNamesTheFile) {
+  ASSERT_EQ(RunSweep(With(Plan, {"--out", In("sweep")})).Status, 0);
+  const auto whole = SweepFiles(In("sweep"));
+  GetParam().Damage(In("sweep"));
+  const TRunResult resumed = RunSweep(With(Plan, {"--out", In("sweep"), "--resume"}));
+  if (GetParam().RunsAgain < 0) {
+    EXPECT_EQ(resumed.Status, 1);
+    EXPECT_EQ(resumed.Err, Fault(In("sweep")));
+    return;
+  }
+  ASSERT_EQ(resumed.Status, 0) << resumed.Err;
+  EXPECT_EQ(resumed.Out.rfind("runs: " + std::to_string(GetParam().RunsAgain) + "\n", 0), 0u) << resumed.Out;
+  EXPECT_TRUE(SweepFiles(In("sweep")) == whole);
+}
+
+TEST_P(SweepDamageTest, AMergeMakesTheFilesOfTheWholeSweepOrNamesTheFile) {
+  ASSERT_EQ(RunSweep(With(Plan, {"--out", In("whole")})).Status, 0);
   for (const char* shard : {"0", "1"}) {
-    ASSERT_EQ(RunSweep(With(plan, {"--shard", std::string(shard) + "/2", "--out", In(std::string("s") + shard)}))
+    ASSERT_EQ(RunSweep(With(Plan, {"--shard", std::string(shard) + "/2", "--out", In(std::string("s") + shard)}))
                   .Status,
               0);
   }
-  RemoveRowsOf(In("s1/series.csv"), 5);
+  GetParam().Damage(In("s1"));
   const TRunResult merged = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
-  EXPECT_EQ(merged.Status, 1);
-  EXPECT_EQ(merged.Err, "trevolin-sweep: rows of run 5 in '" + In("s1") + "/series.csv' are missing\n");
-  EXPECT_FALSE(std::filesystem::exists(In("merged")));
+  if (*GetParam().Fault != '\0') {
+    EXPECT_EQ(merged.Status, 1);
+    EXPECT_EQ(merged.Err, Fault(In("s1")));
+    EXPECT_FALSE(std::filesystem::exists(In("merged")));
+    return;
+  }
+  ASSERT_EQ(merged.Status, 0) << merged.Err;
+  EXPECT_TRUE(SweepFiles(In("merged")) == SweepFiles(In("whole")));
 }
 
 // Gives dir's plan.txt the version line of another version of the program.
@@ -214,17 +265,46 @@ TEST_F(SweepFolderTest, AFolderOfAnotherVersionIsNeitherResumedNorMerged) {
   }
   std::filesystem::remove(In("s1/pictures/run-000003.png"));
   ASSERT_NO_FATAL_FAILURE(AsIfMadeByAnotherVersion(In("s1")));
-  const auto files = FolderFiles(In("s1"));
+  const auto files = test::FolderFiles(In("s1"));
   const TRunResult resumed = RunSweep(With(kPlan, {"--shard", "1/2", "--out", In("s1"), "--resume"}));
   EXPECT_EQ(resumed.Status, 2);
   EXPECT_EQ(resumed.Err, "trevolin-sweep: --resume: '" + In("s1") + "' holds another plan (see --help)\n");
-  EXPECT_TRUE(FolderFiles(In("s1")) == files);
+  EXPECT_TRUE(test::FolderFiles(In("s1")) == files);
   const TRunResult merged = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
   EXPECT_EQ(merged.Status, 1);
   EXPECT_EQ(merged.Out, "");
   EXPECT_EQ(merged.Err, "trevolin-sweep: '" + In("s1") + "' was made by another version than trevolin-sweep " TREVOLIN_VERSION "\n");
   EXPECT_FALSE(std::filesystem::exists(In("merged")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SweepDamageTest,
+    ::testing::ValuesIn(std::vector<TDamageCase>{
+        {"ARowOfRunsCsvDeleted", [](const std::string& dir) { RemoveRowsOf(dir + "/runs.csv", 5); }, 0, ""},
+        {"RunsCsvDeleted", [](const std::string& dir) { std::filesystem::remove(dir + "/runs.csv"); }, 0, ""},
+        {"RunsCsvWithCrlf", [](const std::string& dir) { WithCrlf(dir + "/runs.csv"); }, 0, ""},
+        {"RowsOfSeriesCsvDeleted", [](const std::string& dir) { RemoveRowsOf(dir + "/series.csv", 5); }, 0, ""},
+        {"ASummaryWrittenOver",
+         [](const std::string& dir) { std::ofstream(dir + "/summary.csv", std::ios::app) << "1,2,3\n"; }, 0, ""},
+        {"APictureTruncated",
+         [](const std::string& dir) { std::filesystem::resize_file(dir + "/pictures/run-000005.png", 100); }, 1,
+         kPictureFault},
+        {"APerStepCsvDeleted", [](const std::string& dir) { std::filesystem::remove(dir + "/runs/run-000005.csv"); },
+         1, "trevolin-sweep: '%/runs/run-000005.csv' is missing\n"},
+        {"ARecordDeleted",
+         [](const std::string& dir) { std::filesystem::remove(dir + "/records/run-000005.txt"); }, 1,
+         "trevolin-sweep: '%/records/run-000005.txt' is missing\n"},
+        {"ARecordWithCrlf", [](const std::string& dir) { WithCrlf(dir + "/records/run-000005.txt"); }, 1,
+         "trevolin-sweep: '%/records/run-000005.txt' is not the file '%/manifest.csv' lists\n"},
+        {"AManifestEntryChanged",
+         [](const std::string& dir) { Replace(dir + "/manifest.csv", "pictures/run-000005.png,", "pictures/run-000005.png,1"); },
+         1, kPictureFault},
+        {"AManifestLineBroken", [](const std::string& dir) { Replace(dir + "/manifest.csv", "sha256\n", "sha256\nbroken\n"); },
+         -1, kBrokenManifest},
+        {"AManifestWithCrlf", [](const std::string& dir) { WithCrlf(dir + "/manifest.csv"); }, -1,
+         "trevolin-sweep: '%/manifest.csv' line 1 is not 'file,bytes,sha256'\n"},
+    }),
+    [](const ::testing::TestParamInfo<TDamageCase>& info) { return std::string(info.param.Name); });
 
 struct TMergeFaultCase {
   const char* Name;
@@ -287,7 +367,7 @@ TEST_F(SweepFolderTest, ShardsAndResumesMatchByTheirRunsNotByTheWordsOfThePlan) 
   EXPECT_EQ(resumed.Status, 0) << resumed.Err;
   const TRunResult merged = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
   ASSERT_EQ(merged.Status, 0) << merged.Err;
-  EXPECT_TRUE(FolderFiles(In("merged"), {"timings.csv"}) == FolderFiles(In("whole"), {"timings.csv"}));
+  EXPECT_TRUE(SweepFiles(In("merged")) == SweepFiles(In("whole")));
 }
 
 }  // namespace

@@ -194,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--out", "@out", "--shard", "3/3"}, "--shard: 3 is not in 0..2"},
         {{"--out", "@out", "--shard", "1"}, "--shard: '1' is not K/N"},
         {{"--out", "@out", "--jobs", "0"}, "--jobs: 0 is not in 1..1024"},
+        {{"--out", "@out", "--threshold", "30", "--threshold", "60"}, "--threshold is given more than once"},
+        {{"--out", "@out", "--resume", "--out", "@out"}, "--out is given more than once"},
         {{"--out", "@out", "--thumb", "8"}, "--thumb: 8 is not in 16..1024"},
         {{"--threshold", "45"}, "--out DIR is required"},
         {{"--out", "@plain-file/out"},
@@ -201,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--out", "@out", "--resume"}, "--resume: '@out' holds no sweep"},
         {{"merge", "@out"}, "merge: --out DIR is required"},
         {{"merge", "--out", "@out"}, "merge: no shard folders given"},
+        {{"merge", "--out", "@out", "--out=@out", "@plain-file"}, "--out is given more than once"},
         {{"merge", "--out", "@out", "@plain-file"}, "merge: '@plain-file' holds no sweep"},
     }));
 

@@ -23,7 +23,7 @@
 namespace trevolin {
 namespace {
 
-using test::FolderFiles;
+using test::SweepFiles;
 using test::Lines;
 using test::ReadFile;
 using test::RunSweep;
@@ -97,10 +97,11 @@ TEST_P(SweepStopTest, AStoppedSweepKeepsWholeFilesAndResumesToTheSameFiles) {
   ASSERT_EQ(resumed.Status, 0) << resumed.Err;
   EXPECT_EQ(resumed.Out.rfind("runs: " + std::to_string(40 - recorded) + "\n", 0), 0u) << resumed.Out;
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("whole")})).Status, 0);
-  const auto whole = FolderFiles(In("whole"), {"timings.csv"});
-  EXPECT_EQ(whole.size(), 2u + 2 + 2 + 40 + 40 + 3)
-      << "lock and plan, tables, sheet and heat map, pictures, per-step CSVs, the series' two tables and curves";
-  EXPECT_EQ(FolderFiles(In("killed"), {"timings.csv"}), whole);
+  const auto whole = SweepFiles(In("whole"));
+  EXPECT_EQ(whole.size(), 2u + 2 + 2 + 40 + 40 + 3 + 40 + 1)
+      << "lock and plan, tables, sheet and heat map, pictures, per-step CSVs, the series' two tables and "
+         "curves, records and manifest";
+  EXPECT_EQ(SweepFiles(In("killed")), whole);
   EXPECT_EQ(Lines(ReadFile(In("killed/timings.csv"))).size(), 41u);
 }
 
@@ -123,14 +124,20 @@ TEST_F(SweepProgramTest, ThreeShardsThroughGnuParallelMergeIntoTheSweepOfOnePiec
       RunSweep({"merge", "--out", In("merged"), In("shard0"), In("shard1"), In("shard2")});
   ASSERT_EQ(merged.Status, 0) << merged.Err;
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("whole")})).Status, 0);
-  const auto whole = FolderFiles(In("whole"), {"timings.csv"});
+  const auto whole = SweepFiles(In("whole"));
   // baseline.csv beside the tables (the plan holds random and steering modes), and
   // the series' two tables and curves.
-  EXPECT_EQ(whole.size(), 2u + 3 + 2 + 12 + 12 + 3);
-  EXPECT_EQ(FolderFiles(In("merged"), {"timings.csv"}), whole);
+  EXPECT_EQ(whole.size(), 2u + 3 + 2 + 12 + 12 + 3 + 12 + 1);
+  EXPECT_EQ(SweepFiles(In("merged")), whole);
   EXPECT_EQ(Lines(ReadFile(In("merged/timings.csv"))).size(), 13u);
-  // Each shard ran its own runs only.
+  // Each shard ran its own runs only, and left the files of the whole plan to merge.
   EXPECT_EQ(Lines(ReadFile(In("shard1/runs.csv"))).size(), 1u + 4);
+  for (const char* name : {"summary.csv", "baseline.csv", "series-summary.csv", "sheet.png", "heatmap.png", "curves.png"}) {
+    for (const char* shard : {"shard0/", "shard1/", "shard2/"}) {
+      EXPECT_FALSE(std::filesystem::exists(In(std::string(shard) + name))) << shard << name;
+      EXPECT_TRUE(std::filesystem::exists(In(std::string("merged/") + name))) << name;
+    }
+  }
 }
 
 }  // namespace

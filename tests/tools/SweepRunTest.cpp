@@ -22,7 +22,7 @@
 namespace trevolin {
 namespace {
 
-using test::FolderFiles;
+using test::SweepFiles;
 using test::Lines;
 using test::ReadFile;
 using test::RunBatch;
@@ -112,10 +112,11 @@ TEST_F(SweepRunTest, OneAndTwoJobsWriteTheSameFiles) {
   const std::vector<std::string> plan = With(kPlan, {"--per-step", "--every", "7"});
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("one"), "--jobs", "1"})).Status, 0);
   ASSERT_EQ(RunSweep(With(plan, {"--out", In("two"), "--jobs", "2"})).Status, 0);
-  const auto one = FolderFiles(In("one"), {"timings.csv"});
-  EXPECT_EQ(one.size(), 2u + 2 + 2 + 8 + 8 + 3)
-      << "lock and plan, tables, sheet and heat map, pictures, per-step CSVs, the series' two tables and curves";
-  EXPECT_EQ(one, FolderFiles(In("two"), {"timings.csv"}));
+  const auto one = SweepFiles(In("one"));
+  EXPECT_EQ(one.size(), 2u + 2 + 2 + 8 + 8 + 3 + 8 + 1)
+      << "lock and plan, tables, sheet and heat map, pictures, per-step CSVs, the series' two tables and "
+         "curves, records and manifest";
+  EXPECT_EQ(one, SweepFiles(In("two")));
   EXPECT_EQ(Lines(ReadFile(In("two/timings.csv"))).size(), 9u);
 }
 
@@ -215,26 +216,26 @@ TEST_F(SweepRunTest, DrawsAProgressBarOnlyWhenAskedAndReportsAtTheEnd) {
 
 TEST_F(SweepRunTest, AFolderWithASweepIsOnlyResumedWithItsOwnPlan) {
   ASSERT_EQ(RunSweep(With(kPlan, {"--out", In("sweep")})).Status, 0);
-  const auto files = FolderFiles(In("sweep"), {"timings.csv"});
+  const auto files = SweepFiles(In("sweep"));
   const TRunResult again = RunSweep(With(kPlan, {"--out", In("sweep")}));
   EXPECT_EQ(again.Status, 2);
   EXPECT_EQ(again.Err, "trevolin-sweep: --out: '" + In("sweep") +
                            "' holds a sweep already; --resume it or choose another folder (see --help)\n");
-  const TRunResult other = RunSweep(With(kPlan, {"--steps", "31", "--out", In("sweep"), "--resume"}));
+  const TRunResult other = RunSweep(With(kPlan, {"--noise", "5", "--out", In("sweep"), "--resume"}));
   EXPECT_EQ(other.Status, 2);
   EXPECT_EQ(other.Err, "trevolin-sweep: --resume: '" + In("sweep") + "' holds another plan (see --help)\n");
   // Resuming a complete sweep runs nothing and changes nothing.
   const TRunResult resumed = RunSweep(With(kPlan, {"--out", In("sweep"), "--resume"}));
   EXPECT_EQ(resumed.Status, 0) << resumed.Err;
   EXPECT_EQ(resumed.Out.rfind("runs: 0\n", 0), 0u) << resumed.Out;
-  EXPECT_EQ(FolderFiles(In("sweep"), {"timings.csv"}), files);
+  EXPECT_EQ(SweepFiles(In("sweep")), files);
 }
 
 TEST_F(SweepRunTest, AMergeOfShardsOfAnotherPlanWritesNothing) {
   for (const char* shard : {"0/3", "1/3"}) {
     ASSERT_EQ(RunSweep(With(kPlan, {"--shard", shard, "--out", In(std::string("s") + shard[0])})).Status, 0);
   }
-  ASSERT_EQ(RunSweep(With(kPlan, {"--steps", "31", "--shard", "2/3", "--out", In("other")})).Status, 0);
+  ASSERT_EQ(RunSweep(With(kPlan, {"--noise", "5", "--shard", "2/3", "--out", In("other")})).Status, 0);
   const TRunResult other = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1"), In("other")});
   EXPECT_EQ(other.Status, 1);
   EXPECT_EQ(other.Err, "trevolin-sweep: '" + In("other") + "' holds another plan than '" + In("s0") + "'\n");

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "FileError.h"
 #include "FolderLock.h"
 #include "Interrupt.h"
+#include "Manifest.h"
 #include "OutputFile.h"
 #include "ProgressBar.h"
 #include "PngWriter.h"
@@ -72,13 +74,6 @@ void RemoveLeftovers(const fs::path& dir) {
       fs::remove(entry.path(), error);
     }
   }
-}
-
-// The records of a complete sweep: its tables hold them now. Raises EFileError.
-void RemoveRecords(const std::string& dir) {
-  std::error_code error;
-  fs::remove_all(RecordsDir(dir), error);
-  if (error) throw EFileError("cannot remove '" + RecordsDir(dir) + "': " + error.message());
 }
 
 // The plan lines of dir's plan.txt, after its version line; none when another
@@ -152,19 +147,52 @@ void PrepareFolder(const std::string& dir, const std::string& planText, bool per
   }
 }
 
-// What dir lacks of what a completed run leaves, each named in a sentence: its
-// files, and its rows of series.csv when the plan samples every `every` steps.
-std::vector<std::string> MissingParts(const std::string& dir, std::int64_t run,
-                                      const TRunRecord& record, bool perStep, std::int32_t every) {
-  std::vector<std::string> missing;
-  for (const std::string& path : RunFiles(dir, run, perStep)) {
-    if (!fs::exists(path)) missing.push_back("'" + path + "' is missing");
+// The runs a folder holds, checked against its manifest: the whole ones, and
+// what is wrong with each of the others, in sentences.
+struct TFolderRuns {
+  TRunRecords Records;
+  std::map<std::int64_t, std::vector<std::string>> Faults;
+};
+
+// What is wrong with run in dir: a file missing or not as manifest lists it, a
+// record that is not the run's, or its series rows missing when the plan
+// samples every `every` steps. Its record, when whole.
+std::optional<TRunRecord> CheckRun(const std::string& dir, const TManifest& manifest,
+                                   std::int64_t run, bool perStep, std::int32_t every,
+                                   std::vector<std::string>& faults) {
+  for (const std::string& name : RunFiles(run, perStep)) {
+    if (const std::optional<std::string> fault = FileFault(dir, manifest, name)) faults.push_back(*fault);
   }
-  if (!HoldsItsSeries(record, every)) {
-    missing.push_back("rows of run " + std::to_string(run) + " in '" +
-                      (fs::path(dir) / "series.csv").string() + "' are missing");
+  if (!faults.empty()) return std::nullopt;
+  const std::string record = (fs::path(dir) / RunFiles(run, perStep).front()).string();
+  const std::optional<TRunRecord> read = ReadRecord(dir, run);
+  if (!read) {
+    faults.push_back("'" + record + "' is not the record of run " + std::to_string(run));
+  } else if (!HoldsItsSeries(*read, every)) {
+    faults.push_back("'" + record + "' lacks rows of the series");
   }
-  return missing;
+  return faults.empty() ? read : std::nullopt;
+}
+
+// Every run whose record dir holds or its manifest lists, checked. Raises
+// EFileError for a manifest that cannot be read.
+TFolderRuns CheckFolderRuns(const std::string& dir, bool perStep, std::int32_t every) {
+  const TManifest manifest = ReadManifest(dir);
+  std::set<std::int64_t> runs;
+  for (const std::int64_t run : RecordedRuns(dir)) runs.insert(run);
+  for (const auto& [name, entry] : manifest) {
+    if (const std::optional<std::int64_t> run = RecordRun(name)) runs.insert(*run);
+  }
+  TFolderRuns checked;
+  for (const std::int64_t run : runs) {
+    std::vector<std::string> faults;
+    if (const std::optional<TRunRecord> record = CheckRun(dir, manifest, run, perStep, every, faults)) {
+      checked.Records[run] = *record;
+    } else {
+      checked.Faults[run] = faults;
+    }
+  }
+  return checked;
 }
 
 // Raises EBadOption when a thumbnail edge of thumb makes a sheet too large to write.
@@ -244,26 +272,44 @@ void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRec
            TPlacement::Durable);
 }
 
-// The tables of the runs there are and, once the sweep has every run, the files
-// made from the whole plan; raises EFileError. Those wait, so that a stopped
-// sweep takes time for the runs it did and none for the plan.
+// The tables of the runs there are and, once the folder has every run of the
+// plan, the files made from the whole plan, then the manifest of every file of
+// the sweep; raises EFileError. The whole-plan files wait, so that a stopped
+// sweep takes time for the runs it did and none for the plan, and a shard,
+// which holds a share of the runs, leaves them to merge.
 void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
-                     std::int32_t thumb, bool complete) {
+                     std::int32_t thumb, bool perStep) {
   const fs::path folder(dir);
-  WriteWholeFile((folder / "runs.csv").string(), RunsCsv(records), TPlacement::Durable);
-  WriteWholeFile((folder / "timings.csv").string(), TimingsCsv(records), TPlacement::Durable);
-  if (plan.Every() > 0) {
-    WriteWholeFile((folder / "series.csv").string(), SeriesCsv(records), TPlacement::Durable);
+  std::vector<std::string> written = {"plan.txt"};
+  const auto write = [&](const std::string& name, const std::string& text) {
+    WriteWholeFile((folder / name).string(), text, TPlacement::Durable);
+    written.push_back(name);
+  };
+  for (const auto& [run, record] : records) {
+    const std::vector<std::string> files = RunFiles(run, perStep);
+    written.insert(written.end(), files.begin(), files.end());
   }
-  if (!complete) return;
-  WriteWholeFile((folder / "summary.csv").string(), SummaryCsv(plan, records), TPlacement::Durable);
-  if (const std::optional<std::string> baseline = BaselineCsv(plan, records)) {
-    WriteWholeFile((folder / "baseline.csv").string(), *baseline, TPlacement::Durable);
+  write("runs.csv", RunsCsv(records));
+  write("timings.csv", TimingsCsv(records));
+  if (plan.Every() > 0) write("series.csv", SeriesCsv(records));
+  if (static_cast<std::int64_t>(records.size()) == plan.Runs()) {
+    write("summary.csv", SummaryCsv(plan, records));
+    if (const std::optional<std::string> baseline = BaselineCsv(plan, records)) {
+      write("baseline.csv", *baseline);
+    }
+    if (plan.Every() > 0) {
+      const std::vector<std::string> series = WriteSeriesSummaries(dir, plan, records);
+      written.insert(written.end(), series.begin(), series.end());
+    }
+    WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
+             TPlacement::Durable);
+    written.push_back("sheet.png");
+    if (plan.Varied().size() >= 2) {
+      WriteHeatMap((folder / "heatmap.png").string(), plan, records);
+      written.push_back("heatmap.png");
+    }
   }
-  if (plan.Every() > 0) WriteSeriesSummaries(dir, plan, records);
-  WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
-           TPlacement::Durable);
-  if (plan.Varied().size() >= 2) WriteHeatMap((folder / "heatmap.png").string(), plan, records);
+  WriteManifest(dir, written);
 }
 
 std::string JoinedValues(const std::vector<std::string>& values) {
@@ -281,6 +327,9 @@ class TSweep {
   int Run();
 
  private:
+  // Says why run is run again, and removes its record, so that no later
+  // --resume takes the files it leaves for whole.
+  void ForgetRun(std::int64_t run, const std::vector<std::string>& faults);
   // A worker: takes the next run to do until none is left or the sweep stops.
   void Work();
   void RunOne(std::int64_t run);
@@ -315,18 +364,25 @@ void TSweep::Prepare() {
   Folder.emplace(TakeFolder(Options.Out, Options.Resume));
   if (Options.Resume) {
     PrepareResumedFolder(Options.Out, Options);
-    Records = LoadRecords(Options.Out);
-    // A run with a file missing is run again.
-    std::erase_if(Records, [this](const auto& entry) {
-      return !MissingParts(Options.Out, entry.first, entry.second, Options.PerStep, Plan.Every())
-                  .empty();
-    });
+    TFolderRuns checked = CheckFolderRuns(Options.Out, Options.PerStep, Plan.Every());
+    Records = std::move(checked.Records);
+    for (const auto& [run, faults] : checked.Faults) ForgetRun(run, faults);
   } else {
     PrepareFolder(Options.Out, PlanText(Options.Plan), Options.PerStep);
   }
   for (std::int64_t run = 0; run < Plan.Runs(); ++run) {
     if (Plan.InShard(run) && Records.count(run) == 0) Todo.push_back(run);
   }
+}
+
+void TSweep::ForgetRun(std::int64_t run, const std::vector<std::string>& faults) {
+  for (const std::string& fault : faults) {
+    Err << kProgram << ": " << fault << ": run " << run << " runs again\n";
+  }
+  const fs::path record = fs::path(Options.Out) / RunFiles(run, Options.PerStep).front();
+  std::error_code error;
+  fs::remove(record, error);
+  if (error) throw EFileError("cannot remove '" + record.string() + "': " + error.message());
 }
 
 int TSweep::Run() {
@@ -340,9 +396,7 @@ int TSweep::Run() {
   const bool interrupted = InterruptSignal() != 0;
   if (FileError.empty()) {
     try {
-      const bool complete = static_cast<std::size_t>(Done) == Todo.size();
-      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb, complete);
-      if (complete) RemoveRecords(Options.Out);
+      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb, Options.PerStep);
     } catch (const EFileError& e) {
       FileError = e.what();
     }
@@ -468,12 +522,11 @@ int TMerge::Run() {
   const TFolderLock folder = TakeFolder(Options.Out, false);
   PrepareFolder(Options.Out, PlanText(PlanLines), PerStep);
   for (const auto& [run, shard] : ShardOf) {
-    const std::string& from = Options.Shards[shard];
-    CopyFile(PicturePath(from, run), PicturePath(Options.Out, run));
-    if (PerStep) CopyFile(StepCsvPath(from, run), StepCsvPath(Options.Out, run));
+    for (const std::string& name : RunFiles(run, PerStep)) {
+      CopyFile((fs::path(Options.Shards[shard]) / name).string(), (fs::path(Options.Out) / name).string());
+    }
   }
-  WriteSweepFiles(Options.Out, *Plan, Records, Thumb, true);
-  RemoveRecords(Options.Out);
+  WriteSweepFiles(Options.Out, *Plan, Records, Thumb, PerStep);
   Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n"
       << "folder: " << Options.Out << '\n';
   return 0;
@@ -511,17 +564,19 @@ bool TMerge::ReadPlan() {
 
 bool TMerge::GatherRuns() {
   bool whole = true;
+  std::set<std::int64_t> faulty;  // named already
   for (std::size_t shard = 0; shard < Options.Shards.size(); ++shard) {
-    for (const auto& [run, record] : LoadRecords(Options.Shards[shard])) {
+    const TFolderRuns checked = CheckFolderRuns(Options.Shards[shard], PerStep, Plan->Every());
+    for (const auto& [run, faults] : checked.Faults) {
+      for (const std::string& fault : faults) Err << kProgram << ": " << fault << "\n";
+      faulty.insert(run);
+      whole = false;
+    }
+    for (const auto& [run, record] : checked.Records) {
       const auto [at, added] = ShardOf.emplace(run, shard);
       if (!added) {
         Err << kProgram << ": run " << run << " is in both '" << Options.Shards[at->second]
             << "' and '" << Options.Shards[shard] << "'\n";
-        whole = false;
-      }
-      for (const std::string& missing :
-           MissingParts(Options.Shards[shard], run, record, PerStep, Plan->Every())) {
-        Err << kProgram << ": " << missing << "\n";
         whole = false;
       }
       Records[run] = record;
@@ -529,7 +584,7 @@ bool TMerge::GatherRuns() {
   }
   std::vector<std::int64_t> missing;
   for (std::int64_t run = 0; run < Plan->Runs(); ++run) {
-    if (Records.count(run) == 0) missing.push_back(run);
+    if (Records.count(run) == 0 && faulty.count(run) == 0) missing.push_back(run);
   }
   if (!missing.empty()) {
     constexpr std::size_t kNamed = 20;

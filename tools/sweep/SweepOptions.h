@@ -28,7 +28,7 @@ struct TSweepOptions {
   bool Help = false;
   bool Version = false;
   // The options that decide the files, one "--name=value" each in the order the
-  // program lists them, the last of one name counting; the shard last.
+  // program lists them; the shard last.
   std::vector<std::string> Plan;
 
   bool operator==(const TSweepOptions&) const = default;

@@ -16,15 +16,10 @@ namespace trevolin {
 
 namespace {
 
-// The columns after the parameters, and where ReadResult finds its fields among them.
+// The columns after the parameters.
 constexpr const char* kResultColumns =
     "seed,steps_completed,status,GlobalMin,GlobalMax,visited_cells,visited_fraction,"
     "random_turns,onto_visited,reuse_share";
-constexpr std::size_t kResultCount = 10;
-constexpr std::size_t kStepsColumn = 1;
-constexpr std::size_t kStatusColumn = 2;
-constexpr std::size_t kVisitedFractionColumn = 6;
-constexpr std::size_t kReuseShareColumn = 9;
 
 std::string NumberedName(std::int64_t run, const char* extension) {
   std::string number = std::to_string(run);
@@ -57,17 +52,6 @@ std::vector<std::string> Lines(const std::string& path) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);) lines.push_back(line);
   return lines;
-}
-
-// The run a table row or record line is of.
-std::int64_t RunOf(const std::string& line, const std::string& path) {
-  std::int64_t run = -1;
-  const std::size_t comma = line.find(',');
-  const auto [end, error] = std::from_chars(line.data(), line.data() + comma, run);
-  if (comma == std::string::npos || error != std::errc() || end != line.data() + comma || run < 0) {
-    throw EFileError("'" + path + "' holds a row that is no run's: '" + line + "'");
-  }
-  return run;
 }
 
 // Mean and standard deviation (of a sample, over n - 1) with 10 significant
@@ -129,9 +113,10 @@ std::string RecordsDir(const std::string& dir) {
   return (std::filesystem::path(dir) / "records").string();
 }
 
-std::vector<std::string> RunFiles(const std::string& dir, std::int64_t run, bool perStep) {
-  std::vector<std::string> files = {PicturePath(dir, run)};
-  if (perStep) files.push_back(StepCsvPath(dir, run));
+std::vector<std::string> RunFiles(std::int64_t run, bool perStep) {
+  std::vector<std::string> files = {"records/" + NumberedName(run, ".txt"),
+                                    "pictures/" + NumberedName(run, ".png")};
+  if (perStep) files.push_back("runs/" + NumberedName(run, ".csv"));
   return files;
 }
 
@@ -191,42 +176,38 @@ std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
 void WriteRecord(const std::string& dir, std::int64_t run, const TRunRecord& record) {
   std::string text = record.Row + "\n" + record.Timing + "\n";
   for (const std::string& sample : record.Series) text += sample + "\n";
-  WriteWholeFile((std::filesystem::path(RecordsDir(dir)) / NumberedName(run, ".txt")).string(),
-                 text, TPlacement::Durable);
+  WriteWholeFile((std::filesystem::path(dir) / RunFiles(run, false).front()).string(), text,
+                 TPlacement::Durable);
 }
 
-TRunRecords LoadRecords(const std::string& dir) {
-  TRunRecords records;
-  const std::string runs = (std::filesystem::path(dir) / "runs.csv").string();
-  const std::vector<std::string> rows = Lines(runs);
-  for (std::size_t i = 1; i < rows.size(); ++i) records[RunOf(rows[i], runs)].Row = rows[i];
-  const std::string timings = (std::filesystem::path(dir) / "timings.csv").string();
-  const std::vector<std::string> times = Lines(timings);
-  for (std::size_t i = 1; i < times.size(); ++i) records[RunOf(times[i], timings)].Timing = times[i];
-  const std::string series = (std::filesystem::path(dir) / "series.csv").string();
-  const std::vector<std::string> samples = Lines(series);
-  for (std::size_t i = 1; i < samples.size(); ++i) {
-    records[RunOf(samples[i], series)].Series.push_back(samples[i]);
-  }
+std::optional<TRunRecord> ReadRecord(const std::string& dir, std::int64_t run) {
+  const std::string path = (std::filesystem::path(dir) / RunFiles(run, false).front()).string();
+  const std::vector<std::string> lines = Lines(path);
+  const std::string start = std::to_string(run) + ",";
+  const bool whole = lines.size() >= 2 && std::all_of(lines.begin(), lines.end(), [&start](const std::string& line) {
+    return line.rfind(start, 0) == 0;
+  });
+  if (!whole) return std::nullopt;
+  return TRunRecord{lines[0], lines[1], {lines.begin() + 2, lines.end()}};
+}
+
+std::optional<std::int64_t> RecordRun(const std::string& name) {
+  constexpr std::size_t kPrefix = std::char_traits<char>::length("records/run-");
+  std::int64_t run = -1;
+  if (name.size() < kPrefix) return std::nullopt;
+  const auto [end, error] = std::from_chars(name.data() + kPrefix, name.data() + name.size(), run);
+  if (error != std::errc() || run < 0 || name != RunFiles(run, false).front()) return std::nullopt;
+  return run;
+}
+
+std::vector<std::int64_t> RecordedRuns(const std::string& dir) {
+  std::vector<std::int64_t> runs;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(RecordsDir(dir), error)) {
-    const std::string path = entry.path().string();
-    if (entry.path().extension() != ".txt") continue;
-    const std::vector<std::string> lines = Lines(path);
-    const bool whole = lines.size() >= 2 && std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
-      return RunOf(line, path) == RunOf(lines[0], path);
-    });
-    if (!whole) throw EFileError("'" + path + "' is not the record of a run");
-    records[RunOf(lines[0], path)] = {lines[0], lines[1], {lines.begin() + 2, lines.end()}};
+    const auto run = RecordRun("records/" + entry.path().filename().string());
+    if (run) runs.push_back(*run);
   }
-  for (const auto& [run, record] : records) {
-    if (record.Row.empty()) {
-      const std::string by = record.Timing.empty() ? "' holds samples of run " : "' times run ";
-      throw EFileError("'" + (record.Timing.empty() ? series : timings) + by +
-                       std::to_string(run) + ", which has no row");
-    }
-  }
-  return records;
+  return runs;
 }
 
 namespace {
@@ -248,19 +229,17 @@ std::optional<double> TRunResult::Measure(const std::string& name) const {
 }
 
 TRunResult ReadResult(const std::string& row) {
+  // By the columns' names, so that a column added moves no other.
+  static const std::vector<std::string> columns = CsvFields(Header());
   const std::vector<std::string> fields = CsvFields(row);
-  const std::size_t first = 1 + RunOptions().size();
-  const std::size_t regime = first + kResultCount + kSettledColumns.size();
-  if (fields.size() != regime + 1) {
-    throw EFileError("a run's row is not whole: '" + row + "'");
-  }
-  TRunResult result{fields[first + kStatusColumn], StepsField(fields[first + kStepsColumn], row),
-                    fields[regime], {}};
-  result.Measures["visited_fraction"] = NumberField(fields[first + kVisitedFractionColumn]);
-  result.Measures["reuse_share"] = NumberField(fields[first + kReuseShareColumn]);
-  for (std::size_t i = 0; i < kSettledColumns.size(); ++i) {
-    result.Measures[kSettledColumns[i]] = NumberField(fields[first + kResultCount + i]);
-  }
+  if (fields.size() != columns.size()) throw EFileError("a run's row is not whole: '" + row + "'");
+  const auto field = [&fields](const std::string& name) -> const std::string& {
+    return fields[static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin())];
+  };
+  TRunResult result{field("status"), StepsField(field("steps_completed"), row), field("regime"), {}};
+  for (const std::string& name : kSettledColumns) result.Measures[name] = NumberField(field(name));
+  result.Measures["visited_fraction"] = NumberField(field("visited_fraction"));
+  result.Measures["reuse_share"] = NumberField(field("reuse_share"));
   return result;
 }
 

@@ -1,7 +1,8 @@
-// What a sweep keeps of its runs: each finished run's rows of runs.csv and
-// timings.csv, in a record file of its own until the sweep is complete, and the
-// tables made from them. The tables are made from the rows' texts alone, so a
-// sweep, a resumed one and a merge of shards write the same bytes.
+// What a sweep keeps of its runs: each finished run's rows of runs.csv,
+// timings.csv and series.csv, in a record file of its own, and the tables made
+// from them. The tables are made from the records' texts alone, so a sweep, a
+// resumed one and a merge of shards write the same bytes, and a table changed
+// by hand is made again rather than read.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,9 @@ using TRunRecords = std::map<std::int64_t, TRunRecord>;
 std::string PicturePath(const std::string& dir, std::int64_t run);
 std::string StepCsvPath(const std::string& dir, std::int64_t run);
 std::string RecordsDir(const std::string& dir);
-// Every file a completed run leaves in dir beside its record.
-std::vector<std::string> RunFiles(const std::string& dir, std::int64_t run, bool perStep);
+// Every file a completed run leaves in a sweep's folder, its record first, by
+// its path in the folder.
+std::vector<std::string> RunFiles(std::int64_t run, bool perStep);
 
 // The rows of a finished run and its samples.
 TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& parameters,
@@ -42,8 +44,14 @@ std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
                                      const std::string& dir, bool perStep);
 // Keeps record until the tables are written; raises EFileError.
 void WriteRecord(const std::string& dir, std::int64_t run, const TRunRecord& record);
-// Every finished run the folder holds, in its tables or its records; raises EFileError.
-TRunRecords LoadRecords(const std::string& dir);
+// The record of a run, kept in dir by WriteRecord; none when the text is not
+// the record of that run.
+std::optional<TRunRecord> ReadRecord(const std::string& dir, std::int64_t run);
+// The run whose record has the path name in a sweep's folder; none for a name
+// WriteRecord gives no record.
+std::optional<std::int64_t> RecordRun(const std::string& name);
+// The runs of whose records dir holds a file: files of other names are not the sweep's.
+std::vector<std::int64_t> RecordedRuns(const std::string& dir);
 
 // What the summary and the pictures show of a run, read back from its row.
 struct TRunResult {

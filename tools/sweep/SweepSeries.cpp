@@ -146,14 +146,15 @@ std::string SeriesSummaryCsv(const TSweepPlan& plan,
   return text;
 }
 
-void WriteSeriesSummaries(const std::string& dir, const TSweepPlan& plan,
-                          const TRunRecords& records) {
+std::vector<std::string> WriteSeriesSummaries(const std::string& dir, const TSweepPlan& plan,
+                                              const TRunRecords& records) {
   const std::filesystem::path folder(dir);
   const std::vector<std::vector<TStepEstimates>> estimates = EstimateSeries(plan, records);
   WriteWholeFile((folder / "series-summary.csv").string(), SeriesSummaryCsv(plan, estimates),
                  TPlacement::Durable);
   WritePng((folder / "curves.png").string(), MakeCurves(plan.Varied(), Curves(estimates)),
            TPlacement::Durable);
+  return {"series-summary.csv", "curves.png"};
 }
 
 }  // namespace trevolin

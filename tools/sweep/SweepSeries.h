@@ -35,9 +35,9 @@ std::vector<std::vector<TStepEstimates>> EstimateSeries(const TSweepPlan& plan,
 std::string SeriesSummaryCsv(const TSweepPlan& plan,
                              const std::vector<std::vector<TStepEstimates>>& estimates);
 
-// series-summary.csv and curves.png in dir, from the whole plan's runs; raises
-// EFileError.
-void WriteSeriesSummaries(const std::string& dir, const TSweepPlan& plan,
-                          const TRunRecords& records);
+// series-summary.csv and curves.png in dir, from the whole plan's runs; their
+// names. Raises EFileError.
+std::vector<std::string> WriteSeriesSummaries(const std::string& dir, const TSweepPlan& plan,
+                                              const TRunRecords& records);
 
 }  // namespace trevolin
