@@ -46,6 +46,14 @@ TMoves Circle(std::int32_t step) {
   return {{turns[step % 4][0], turns[step % 4][1]}};
 }
 
+// Round the ring of a 4 x 4 block, three moves a side: a radius of gyration of
+// sqrt(38 / 12), past the trapped agents' 1.5, on 12 cells.
+TMoves WiderCircle(std::int32_t step) {
+  const std::int32_t turns[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  const std::int32_t side = (step / 3) % 4;
+  return {{turns[side][0], turns[side][1]}};
+}
+
 // Six agents round the ring of one 3 x 3 block, at six places on it.
 TMoves Huddle(std::int32_t step) {
   TMoves moves;
@@ -95,6 +103,8 @@ TMoves RandomStarts() {
 INSTANTIATE_TEST_SUITE_P(
     Regimes, RegimeTest,
     ::testing::Values(TRegimeCase{"CirclingALoop", 10, {{4, 4}}, &Circle, TRegime::Trapped},
+                      TRegimeCase{"CirclingAWiderLoop", 10, {{4, 4}}, &WiderCircle,
+                                  TRegime::Trapped},
                       TRegimeCase{"HuddledOnABlock", 30, HuddleStarts(), &Huddle,
                                   TRegime::Trapped},
                       TRegimeCase{"FollowingAlongAPath", 100, QueueStarts(), &Queue,
