@@ -68,12 +68,15 @@ void CheckRunOption(const std::string& name, bool stepsAllowed) {
 
 // The arguments of a world of the given keywords, seed 1 unless they give one.
 std::vector<std::string> WorldArguments(const py::kwargs& keywords) {
-  std::vector<std::string> args = {"--seed=1"};
+  std::vector<std::string> args;
+  bool seeded = false;
   for (const auto& [key, value] : keywords) {
     const std::string name = OptionName(py::str(key));
+    seeded = seeded || name == "--seed";
     if (name != "--seed") CheckRunOption(name, false);
     args.push_back(name + "=" + OptionText(value));
   }
+  if (!seeded) args.push_back("--seed=1");
   return args;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BatchTestSupport.h"
+#include "CsvRecord.h"
 
 namespace trevolin {
 namespace {
@@ -103,11 +104,11 @@ TEST_F(BatchProgramTest, ADefaultRunEndsWithTheOverflowAndKeepsItsFiles) {
   const std::vector<std::string> rows = test::Lines(ReadFile(In("run.csv")));
   ASSERT_EQ(rows.size(), std::stoul(completed) + 1);
   EXPECT_GT(rows.size(), 10000u);
-  EXPECT_EQ(rows.front(), "step,GlobalMin,GlobalMax,visited_cells,visited_fraction,random_turns,onto_visited");
+  EXPECT_EQ(rows.front(), kStepHeader);
   // Every row is whole: its step number, and the field's largest value is finite.
   for (std::size_t i = 1; i < rows.size(); ++i) {
     ASSERT_EQ(rows[i].rfind(std::to_string(i) + ",", 0), 0u) << rows[i];
-    ASSERT_EQ(std::count(rows[i].begin(), rows[i].end(), ','), 6) << rows[i];
+    ASSERT_EQ(std::count(rows[i].begin(), rows[i].end(), ','), 8) << rows[i];
   }
   const std::string last = rows.back();
   const std::size_t maxStart = last.find(',', last.find(',') + 1) + 1;

@@ -63,7 +63,9 @@ TEST_F(BatchRunTest, RecordsEveryStepAsTheWorldRanIt) {
 
   const std::vector<std::string> lines = Lines(ReadFile(In("run.csv")));
   ASSERT_EQ(lines.size(), 16u);
-  EXPECT_EQ(lines[0], "step,GlobalMin,GlobalMax,visited_cells,visited_fraction,random_turns,onto_visited");
+  EXPECT_EQ(lines[0],
+            "step,GlobalMin,GlobalMax,visited_cells,visited_fraction,random_turns,onto_visited,"
+            "follows_others,returns_own");
   TReferenceWorld reference(args);
   TWorld& world = reference.World;
   int randomTurns = 0;
@@ -71,7 +73,7 @@ TEST_F(BatchRunTest, RecordsEveryStepAsTheWorldRanIt) {
   for (int step = 1; step <= 15; ++step) {
     world.SimStep();
     const std::vector<std::string> f = Fields(lines[static_cast<std::size_t>(step)]);
-    ASSERT_EQ(f.size(), 7u) << lines[static_cast<std::size_t>(step)];
+    ASSERT_EQ(f.size(), 9u) << lines[static_cast<std::size_t>(step)];
     int visited = 0;
     for (const TCell& cell : world.Cells.Flat()) visited += cell.Visited;
     EXPECT_EQ(std::stoi(f[0]), step);
@@ -81,6 +83,16 @@ TEST_F(BatchRunTest, RecordsEveryStepAsTheWorldRanIt) {
     EXPECT_EQ(std::strtod(f[4].c_str(), nullptr), visited / 100.0) << "step " << step;
     EXPECT_EQ(std::stoi(f[5]), world.MoveCounts.RandomTurns) << "step " << step;
     EXPECT_EQ(std::stoi(f[6]), world.MoveCounts.OntoVisited) << "step " << step;
+    int follows = 0, returns = 0;
+    for (std::size_t i = 0; i < world.Agents.size(); ++i) {
+      const TAgent& agent = world.Agents[i];
+      const TPathKind path = PathOf(world.Cells, world.Cells.IndexOf(agent.GridX, agent.GridY),
+                                    static_cast<std::int32_t>(i));
+      follows += path == TPathKind::OthersPath;
+      returns += path == TPathKind::OwnPath;
+    }
+    EXPECT_EQ(std::stoi(f[7]), follows) << "step " << step;
+    EXPECT_EQ(std::stoi(f[8]), returns) << "step " << step;
     randomTurns += world.MoveCounts.RandomTurns;
     ontoVisited += world.MoveCounts.OntoVisited;
   }

@@ -3,6 +3,7 @@
 // pairs of runs beside the baseline, against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "Baseline.h"
 #include "BatchTestSupport.h"
+#include "MeasureColumns.h"
 #include "SweepOptions.h"
 #include "SweepPlan.h"
 #include "SweepRecords.h"
@@ -65,22 +67,32 @@ TEST_P(SeriesSamplingTest, SamplesEveryKStepsAndTheLastAsThePerStepRecordAddsUp)
   const std::vector<std::string> steps = Lines(ReadFile(In("steps.csv")));
   const std::vector<std::string> series = Lines(ReadFile(In("series.csv")));
   ASSERT_EQ(series.size(), c.Steps.size() + 1);
-  EXPECT_EQ(series[0],
-            "step,visited_cells,visited_fraction,agent_steps,onto_visited,reuse_share,"
-            "run_reuse_share,random_turns,run_random_turns,field_spread");
-  std::int64_t onto = 0, runOnto = 0, turns = 0, runTurns = 0;
+  EXPECT_EQ(series[0], SampleHeader());
+  EXPECT_EQ(series[0].rfind("step,visited_cells,visited_fraction,agent_steps,onto_visited,"
+                            "reuse_share,run_reuse_share,random_turns,run_random_turns,"
+                            "field_spread,interval_steps,follows_others,",
+                            0),
+            0u);
+  const std::vector<std::string> columns = Fields(series[0]);
+  const auto column = [&columns](const char* name) {
+    return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
+                                    columns.begin());
+  };
+  std::int64_t onto = 0, runOnto = 0, turns = 0, runTurns = 0, follows = 0, returns = 0;
   std::int32_t previous = 0;
   std::size_t sample = 0;
   for (std::size_t i = 1; i < steps.size(); ++i) {
     const std::vector<std::string> step = Fields(steps[i]);
     onto += std::stoll(step[6]);
     turns += std::stoll(step[5]);
+    follows += std::stoll(step[7]);
+    returns += std::stoll(step[8]);
     const auto at = static_cast<std::int32_t>(i);
     if (sample >= c.Steps.size() || at != c.Steps[sample]) continue;
     runOnto += onto;
     runTurns += turns;
     const std::vector<std::string> s = Fields(series[++sample]);
-    ASSERT_EQ(s.size(), 10u) << series[sample];
+    ASSERT_EQ(s.size(), columns.size()) << series[sample];
     const std::int64_t moves = kAgents * (at - previous);
     EXPECT_EQ(s[0], std::to_string(at));
     EXPECT_EQ(s[1], step[3]) << "visited cells at " << at;
@@ -94,25 +106,42 @@ TEST_P(SeriesSamplingTest, SamplesEveryKStepsAndTheLastAsThePerStepRecordAddsUp)
     EXPECT_EQ(std::strtold(s[9].c_str(), nullptr),
               std::strtold(step[2].c_str(), nullptr) - std::strtold(step[1].c_str(), nullptr))
         << "field spread at " << at;
+    EXPECT_EQ(s[column("interval_steps")], std::to_string(at - previous));
+    EXPECT_EQ(s[column("follows_others")], std::to_string(follows)) << at;
+    EXPECT_EQ(s[column("returns_own")], std::to_string(returns)) << at;
     onto = 0;
     turns = 0;
+    follows = 0;
+    returns = 0;
     previous = at;
   }
   EXPECT_EQ(sample, c.Steps.size()) << "every sample after a step of the record";
 }
 
-// A run's row of runs.csv, with what the tables read from it.
+// row with empty fields after its own up to a row of header's width.
+std::string Padded(std::string row, const std::string& header) {
+  const std::size_t width = Fields(header).size();
+  for (std::size_t fields = Fields(row).size(); fields < width; ++fields) row += ",";
+  return row;
+}
+
+// A run's row of runs.csv, with what the tables read from it; the measures of
+// its second half empty.
 std::string RunRow(const TSweepPlan& plan, std::int64_t run, const std::string& status,
                    double visited, double reuse) {
   std::string row = std::to_string(run);
   for (const std::string& p : plan.Parameters(plan.Combination(run))) row += "," + p;
-  return row + ",1,10," + status + ",0,1,5," + std::to_string(visited) + ",0,0," +
-         std::to_string(reuse);
+  return Padded(row + ",1,10," + status + ",0,1,5," + std::to_string(visited) + ",0,0," +
+                    std::to_string(reuse),
+                Lines(RunsCsv({})).front());
 }
 
-// A sample of run at step with its visited fraction; the other measures fixed.
+// A sample of run at step with its visited fraction; the other measures fixed,
+// those after field_spread empty.
 std::string SampleRow(std::int64_t run, std::int32_t step, const char* visited) {
-  return std::to_string(run) + "," + std::to_string(step) + ",5," + visited + ",10,5,0.5,0.5,1,1,2";
+  return Padded(std::to_string(run) + "," + std::to_string(step) + ",5," + visited +
+                    ",10,5,0.5,0.5,1,1,2",
+                "run," + SampleHeader());
 }
 
 TSweepPlan Plan(const std::vector<std::string>& args) {
@@ -218,7 +247,9 @@ TEST_P(BaselineTest, PairsTheRunsBySeedAndJudgesTheMeanDifference) {
   EXPECT_EQ(row[10] + "/" + row[11], "0/3");
   EXPECT_EQ(std::vector<std::string>(row.begin() + 12, row.begin() + 17), c.Expected);
   // The reuse shares are equal run by run: no difference at all.
-  EXPECT_EQ(row.back(), "no clear difference");
+  const auto reuse = std::find(header.begin(), header.end(), "reuse_share_verdict");
+  ASSERT_NE(reuse, header.end());
+  EXPECT_EQ(row[static_cast<std::size_t>(reuse - header.begin())], "no clear difference");
 }
 
 TEST(BaselineTest, NeedsTheBaselineAndASteeringMode) {

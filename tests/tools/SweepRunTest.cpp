@@ -65,10 +65,13 @@ TEST_F(SweepRunTest, EveryRunIsTheBatchRunOfItsParametersAndSeed) {
   EXPECT_EQ(rows[0],
             "run,agents,cell-size,threshold,wiggle,mode,diffuse,noise,dscale,size,steps,seed,"
             "steps_completed,status,GlobalMin,GlobalMax,visited_cells,visited_fraction,"
-            "random_turns,onto_visited,reuse_share");
+            "random_turns,onto_visited,reuse_share,follow_share,own_share,distinct_cells,"
+            "revisit_time,visits_gini,effective_cells,top_share,gyration_mean,gyration_least,"
+            "displacement_mean,msd,trapped_agents,trail_cells,trail_groups,trail_largest,"
+            "field_low,field_high,field_range,field_contrast,regime");
   for (int run = 0; run < 8; ++run) {
     const std::vector<std::string> row = Fields(rows[static_cast<std::size_t>(run) + 1]);
-    ASSERT_EQ(row.size(), 21u);
+    ASSERT_EQ(row.size(), 41u);
     EXPECT_EQ(row[0], std::to_string(run));
     const std::string name = "run-00000" + std::to_string(run);
     const TRunResult batch =
@@ -102,6 +105,13 @@ TEST_F(SweepRunTest, EveryRunIsTheBatchRunOfItsParametersAndSeed) {
     EXPECT_EQ(row[18], std::to_string(randomTurns));
     EXPECT_EQ(row[19], std::to_string(ontoVisited));
     EXPECT_EQ(std::stod(row[20]), static_cast<double>(ontoVisited) / (5 * 30));
+    // The measures after those are of the run's second half, steps 16 to 30, too
+    // short to tell a regime by, in the row as in the batch run's report.
+    std::int64_t follows = 0;
+    for (std::size_t i = 16; i < lines.size(); ++i) follows += std::stoll(Fields(lines[i])[7]);
+    EXPECT_EQ(std::stod(row[21]), static_cast<double>(follows) / (5 * 15));
+    EXPECT_EQ(row.back(), "");
+    EXPECT_EQ(batch.Out.find("regime"), std::string::npos) << batch.Out;
   }
   // The seeds are innermost, the last option fastest.
   EXPECT_EQ(Fields(rows[3])[3] + "/" + Fields(rows[3])[4] + "/" + Fields(rows[3])[11], "90/20/4");
@@ -130,8 +140,10 @@ TEST_F(SweepRunTest, ARunThatStopsWithAnErrorGetsItsRowAndTheSweepGoesOn) {
   EXPECT_EQ(Fields(rows[1])[13], "ok");
   // Negative scaling fails in the first step: nothing completed, nothing measured.
   const std::vector<std::string> failed = Fields(rows[2]);
-  EXPECT_EQ(std::vector<std::string>(failed.begin() + 12, failed.end()),
-            (std::vector<std::string>{"0", "Invalid floating point operation", "", "", "", "", "0", "0", ""}));
+  std::vector<std::string> nothing = {"0", "Invalid floating point operation", "", "", "", "", "0", "0", ""};
+  nothing.resize(nothing.size() + 19);
+  nothing.push_back("failed");
+  EXPECT_EQ(std::vector<std::string>(failed.begin() + 12, failed.end()), nothing);
   EXPECT_EQ(Fields(rows[3])[12], "1");
   EXPECT_EQ(Fields(rows[3])[13], "Floating point overflow");
   for (int run = 0; run < 4; ++run) {
