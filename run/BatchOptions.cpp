@@ -94,6 +94,11 @@ std::vector<TBatchOption> OutputOptions() {
       {"--series", "FILE", "the measures every --every steps and after the last\n"
                            "completed step, a row per sample, columns below",
        [](TBatchOptions& o, const std::string& v) { o.SeriesFile = FileName("--series", v); }},
+      {"--trail-follows", "M", "least moves following another agent onto a cell in a\n"
+                                "sample's interval that make it a trail cell (3), 1..65535",
+       [](TBatchOptions& o, const std::string& v) {
+         o.TrailFollows = static_cast<std::uint32_t>(WholeNumber("--trail-follows", v, 1, UINT16_MAX));
+       }},
       {"--help", "", "this text", [](TBatchOptions& o, const std::string&) { o.Help = true; }},
       {"--version", "", "prints the program's name and version",
        [](TBatchOptions& o, const std::string&) { o.Version = true; }},

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Measures.h"
+
 #include "BatchHost.h"
 #include "CommandLine.h"
 
@@ -25,6 +27,9 @@ struct TBatchOptions {
                                       // and two samples
   std::string CsvFile;                // empty: no record
   std::string SeriesFile;             // empty: no series
+  // Least moves following another agent onto a cell in an interval that make it
+  // a trail cell.
+  std::uint32_t TrailFollows = kTrailLeastFollows;
   bool Help = false;
   bool Version = false;
 };

@@ -93,8 +93,8 @@ class TWorldRun {
   // Sampled after every step for the per-step record, which takes only what is
   // cheap; as the series asks; and at the run's half and end.
   TMeasureRecorder StepMeasures{{.CellMeasures = false}};
-  TMeasureRecorder SeriesMeasures;
-  TMeasureRecorder SettledMeasures;
+  TMeasureRecorder SeriesMeasures{{.TrailLeastFollows = Options.TrailFollows}};
+  TMeasureRecorder SettledMeasures{{.TrailLeastFollows = Options.TrailFollows}};
   std::vector<TSampleSink> Sinks;
 };
 

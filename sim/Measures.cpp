@@ -67,7 +67,7 @@ void TMeasureRecorder::CountMoves(const TWorldView& world) {
       case TPathKind::OthersPath:
         ++Counts.FollowsOthers;
         ++Counts.RunFollowsOthers;
-        if (Settings.CellMeasures) ++Follows[cell];
+        if (Settings.CellMeasures && Follows[cell] < UINT16_MAX) ++Follows[cell];
         break;
       case TPathKind::OwnPath:
         ++Counts.ReturnsOwn;

@@ -129,7 +129,9 @@ class TMeasureRecorder {
   TRecorderSettings Settings;
   TMeasures Counts;  // the counts so far, of the interval and the run
   std::vector<TAgentTrack> Tracks;  // of every agent, over the interval
-  std::vector<std::uint32_t> Follows;  // of every cell, moves onto it following another agent
+  // Of every cell, moves onto it following another agent, up to 65,535: a trail
+  // cell needs only to reach the least number.
+  std::vector<std::uint16_t> Follows;
   std::vector<std::uint32_t> VisitsBefore;  // of every cell, its visit count at the last sample
 };
 

@@ -57,7 +57,7 @@ std::optional<TConcentration> ConcentrationOf(std::vector<std::uint64_t> visited
   return c;
 }
 
-TTrailCells TrailCellsOf(std::span<const std::uint32_t> follows, std::int32_t cols,
+TTrailCells TrailCellsOf(std::span<const std::uint16_t> follows, std::int32_t cols,
                          std::int32_t rows, std::uint32_t least) {
   TTrailCells trails;
   if (cols <= 0 || rows <= 0) return trails;

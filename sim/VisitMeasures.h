@@ -38,7 +38,7 @@ struct TTrailCells {
   std::int64_t Largest = 0;  // cells of the largest group
 };
 // follows holds every cell's count, row by row on a cols x rows torus.
-TTrailCells TrailCellsOf(std::span<const std::uint32_t> follows, std::int32_t cols,
+TTrailCells TrailCellsOf(std::span<const std::uint16_t> follows, std::int32_t cols,
                          std::int32_t rows, std::uint32_t least);
 
 // Where one agent has been since an interval began, on the unwrapped torus: its

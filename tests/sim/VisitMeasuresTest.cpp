@@ -56,7 +56,7 @@ TEST(ConcentrationTest, NoneWithoutVisits) {
 
 struct TTrailCase {
   const char* Name;
-  std::vector<std::pair<std::int32_t, std::uint32_t>> Follows;  // cell of a 5 x 5 torus, count
+  std::vector<std::pair<std::int32_t, std::uint16_t>> Follows;  // cell of a 5 x 5 torus, count
   std::uint32_t Least;
   TTrailCells Expected;
 };
@@ -65,7 +65,7 @@ class TrailCellsTest : public ::testing::TestWithParam<TTrailCase> {};
 
 TEST_P(TrailCellsTest, GroupsOnTheTorus) {
   const TTrailCase& c = GetParam();
-  std::vector<std::uint32_t> follows(25, 0);
+  std::vector<std::uint16_t> follows(25, 0);
   for (const auto& [cell, count] : c.Follows) follows[static_cast<std::size_t>(cell)] = count;
   const TTrailCells trails = TrailCellsOf(follows, 5, 5, c.Least);
   EXPECT_EQ(trails.Cells, c.Expected.Cells);
