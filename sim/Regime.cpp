@@ -6,8 +6,10 @@ namespace {
 
 bool Confined(const TMeasures& m, std::int64_t agents) {
   const std::int64_t trapped = m.Motion && m.Motion->Trapped ? *m.Motion->Trapped : 0;
+  const bool keepsClose = m.IntervalSteps >= TRegimeRules::ConfinedGyrationSteps && m.Motion &&
+                          m.Motion->MeanGyration <= TRegimeRules::ConfinedGyration;
   return static_cast<double>(trapped) >= TRegimeRules::TrappedAgentShare * static_cast<double>(agents) ||
-         m.DistinctCells <= TRegimeRules::ConfinedCellsPerAgent * agents;
+         m.DistinctCells <= TRegimeRules::ConfinedCellsPerAgent * agents || keepsClose;
 }
 
 bool SharesTrails(const TMeasures& m, std::int64_t agents) {

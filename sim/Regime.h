@@ -28,6 +28,11 @@ struct TRegimeRules {
   // block is 9 cells, a small loop some 20; random walkers reach some 35 in 50
   // steps.
   static constexpr std::int64_t ConfinedCellsPerAgent = 20;
+  // ...or, over an interval of at least ConfinedGyrationSteps steps, the agents'
+  // mean radius of gyration at most this many cells: they keep to knots and
+  // small loops, where a random walker strays some 7 cells in 200 steps.
+  static constexpr double ConfinedGyration = 5.0;
+  static constexpr std::int32_t ConfinedGyrationSteps = 200;
   // Trails: at least this share of the moves follows another agent...
   static constexpr double FollowShare = 0.5;
   // ...onto trail cells of which the largest group has at least this many cells

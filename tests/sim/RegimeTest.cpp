@@ -54,6 +54,14 @@ TMoves WiderCircle(std::int32_t step) {
   return {{turns[side][0], turns[side][1]}};
 }
 
+// Three agents, far apart, each round the ring of its own 8 x 8 block, seven
+// moves a side: 28 cells each, a radius of gyration near 2.9.
+TMoves WideLoops(std::int32_t step) {
+  const std::int32_t turns[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  const std::int32_t side = (step / 7) % 4;
+  return TMoves(3, {turns[side][0], turns[side][1]});
+}
+
 // Six agents round the ring of one 3 x 3 block, at six places on it.
 TMoves Huddle(std::int32_t step) {
   TMoves moves;
@@ -105,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TRegimeCase{"CirclingALoop", 10, {{4, 4}}, &Circle, TRegime::Trapped},
                       TRegimeCase{"CirclingAWiderLoop", 10, {{4, 4}}, &WiderCircle,
                                   TRegime::Trapped},
+                      TRegimeCase{"ThreeOnWideLoops", 60, {{0, 0}, {20, 20}, {40, 40}},
+                                  &WideLoops, TRegime::Trapped},
                       TRegimeCase{"HuddledOnABlock", 30, HuddleStarts(), &Huddle,
                                   TRegime::Trapped},
                       TRegimeCase{"FollowingAlongAPath", 100, QueueStarts(), &Queue,
