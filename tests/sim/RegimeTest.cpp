@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 
 #include "Regime.h"
@@ -24,6 +25,8 @@ struct TRegimeCase {
   std::function<TMoves(std::int32_t step)> Moves;
   std::optional<TRegime> Expected;
 };
+
+void PrintTo(const TRegimeCase& c, std::ostream* out) { *out << c.Name; }
 
 class RegimeTest : public ::testing::TestWithParam<TRegimeCase> {};
 

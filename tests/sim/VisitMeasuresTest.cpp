@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "Measures.h"
@@ -19,6 +20,8 @@ struct TConcentrationCase {
   std::size_t Cells;
   double Gini, EffectiveCells, TopShare;
 };
+
+void PrintTo(const TConcentrationCase& c, std::ostream* out) { *out << c.Name; }
 
 class ConcentrationTest : public ::testing::TestWithParam<TConcentrationCase> {};
 
@@ -60,6 +63,8 @@ struct TTrailCase {
   std::uint32_t Least;
   TTrailCells Expected;
 };
+
+void PrintTo(const TTrailCase& c, std::ostream* out) { *out << c.Name; }
 
 class TrailCellsTest : public ::testing::TestWithParam<TTrailCase> {};
 
