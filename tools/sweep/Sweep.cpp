@@ -266,6 +266,34 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
   if (plan.Varied().size() >= 2) WriteHeatMap((folder / "heatmap.png").string(), plan, records);
 }
 
+}  // namespace
+
+TFolderLock OpenSweepFolder(const TSweepOptions& options, const TSweepPlan& plan,
+                            TRunRecords& records) {
+  CheckSheetSize(plan, options.Thumb);
+  TFolderLock folder = TakeFolder(options.Out, options.Resume);
+  if (options.Resume) {
+    PrepareResumedFolder(options.Out, options);
+    records = LoadRecords(options.Out);
+    // A run with a file missing is run again.
+    std::erase_if(records, [&](const auto& entry) {
+      return !MissingParts(options.Out, entry.first, entry.second, options.PerStep, plan.Every())
+                  .empty();
+    });
+  } else {
+    PrepareFolder(options.Out, PlanText(options.Plan), options.PerStep);
+  }
+  return folder;
+}
+
+void FinishSweepFolder(const TSweepOptions& options, const TSweepPlan& plan,
+                       const TRunRecords& records, bool complete) {
+  WriteSweepFiles(options.Out, plan, records, options.Thumb, complete);
+  if (complete) RemoveRecords(options.Out);
+}
+
+namespace {
+
 std::string JoinedValues(const std::vector<std::string>& values) {
   std::string text;
   for (const std::string& value : values) text += (text.empty() ? "" : ",") + value;
@@ -311,19 +339,7 @@ TSweep::TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& er
     : Options(options), Out(out), Err(err), Plan(options), ShowProgress(showProgress) {}
 
 void TSweep::Prepare() {
-  CheckSheetSize(Plan, Options.Thumb);
-  Folder.emplace(TakeFolder(Options.Out, Options.Resume));
-  if (Options.Resume) {
-    PrepareResumedFolder(Options.Out, Options);
-    Records = LoadRecords(Options.Out);
-    // A run with a file missing is run again.
-    std::erase_if(Records, [this](const auto& entry) {
-      return !MissingParts(Options.Out, entry.first, entry.second, Options.PerStep, Plan.Every())
-                  .empty();
-    });
-  } else {
-    PrepareFolder(Options.Out, PlanText(Options.Plan), Options.PerStep);
-  }
+  Folder.emplace(OpenSweepFolder(Options, Plan, Records));
   for (std::int64_t run = 0; run < Plan.Runs(); ++run) {
     if (Plan.InShard(run) && Records.count(run) == 0) Todo.push_back(run);
   }
@@ -340,9 +356,7 @@ int TSweep::Run() {
   const bool interrupted = InterruptSignal() != 0;
   if (FileError.empty()) {
     try {
-      const bool complete = static_cast<std::size_t>(Done) == Todo.size();
-      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb, complete);
-      if (complete) RemoveRecords(Options.Out);
+      FinishSweepFolder(Options, Plan, Records, static_cast<std::size_t>(Done) == Todo.size());
     } catch (const EFileError& e) {
       FileError = e.what();
     }
