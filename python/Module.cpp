@@ -60,11 +60,13 @@ bool IsSequence(const py::handle& value) {
          py::isinstance<py::iterable>(value);
 }
 
-// Whether value is one pair of sides, (width, height), rather than a list of them.
+// Whether value is one pair of sides, (width, height), rather than a list of
+// sizes: two numbers, neither a text nor a list.
 bool IsSidePair(const py::handle& value) {
   if (!IsSequence(value)) return false;
   const py::list sides(py::reinterpret_borrow<py::object>(value));
-  return sides.size() == 2 && !IsSequence(sides[0]) && !IsSequence(sides[1]);
+  const auto side = [](const py::handle& one) { return !IsSequence(one) && !py::isinstance<py::str>(one); };
+  return sides.size() == 2 && side(sides[0]) && side(sides[1]);
 }
 
 // The text of a value as the command line gives it: a pair of sides is WxH.
@@ -148,18 +150,23 @@ std::vector<std::string> PlanArguments(const py::dict& plan, const py::handle& s
   return args;
 }
 
-// The sweep's options of args, its messages in the words of sweep()'s keywords.
-TSweepOptions SweepOptionsOf(const std::vector<std::string>& args) {
+// What action returns, its messages in the words of sweep()'s keywords: the
+// first seed is first_seed, the folder folder.
+template <class TAction>
+auto InSweepWords(TAction action) {
   try {
-    return ParseSweepOptions(args);
+    return action();
   } catch (const EBadOption& e) {
     static const std::vector<std::pair<std::regex, std::string>> keywords = {
-        {std::regex("^--seed:"), "--first-seed:"},
-        {std::regex("--out\\b|--resume\\b"), "--folder"}};
+        {std::regex("^--seed:"), "--first-seed:"}, {std::regex("^--(out|resume):"), "--folder:"}};
     std::string message = e.what();
     for (const auto& [option, keyword] : keywords) message = std::regex_replace(message, option, keyword);
     throw EBadOption(message);
   }
+}
+
+TSweepOptions SweepOptionsOf(const std::vector<std::string>& args) {
+  return InSweepWords([&args] { return ParseSweepOptions(args); });
 }
 
 // --- Measures: one column per measure, in this order. ---
@@ -420,7 +427,7 @@ class TPythonSweepFolder {
   // The folder's pictures need an application of Qt's.
   static TFolderLock Open(const TSweepOptions& options, const TSweepPlan& plan, TRunRecords& found) {
     StartPictureApplication("trevolin");
-    return OpenSweepFolder(options, plan, found);
+    return InSweepWords([&] { return OpenSweepFolder(options, plan, found); });
   }
 
   TSweepOptions Options;

@@ -8,7 +8,7 @@ import pytest
 from PIL import Image
 
 import trevolin
-from conftest import read_table
+from conftest import keyword_message, read_table
 
 # Options as World takes them, the same as trevolin-batch's command line, the steps.
 RUNS = [
@@ -123,14 +123,14 @@ def test_bad_options_raise_the_batch_message(batch, options, args):
         trevolin.World(**options)
     with pytest.raises(ValueError) as run_error:
         trevolin.run(1, **options)
-    assert f"trevolin-batch: {world_error.value} (see --help)\n" == done.stderr
+    assert str(world_error.value) == keyword_message(done.stderr, "trevolin-batch")
     assert str(run_error.value) == str(world_error.value)
 
 
 def test_run_checks_steps_and_every_as_the_tools_do(batch):
     with pytest.raises(ValueError) as error:
         trevolin.run(-1)
-    assert f"trevolin-batch: {error.value} (see --help)\n" == batch("--steps", -1).stderr
+    assert str(error.value) == keyword_message(batch("--steps", -1).stderr, "trevolin-batch")
     with pytest.raises(ValueError, match=r"^every: 0 is not in 1\.\.2147483647$"):
         trevolin.run(1, every=0)
 
@@ -184,3 +184,34 @@ def test_step_lets_other_threads_run():
     stepping.join()
     assert world.step_count == steps
     assert any(0 < count < steps for count in seen)
+
+
+def test_snapshots_fall_between_two_steps():
+    # Snapshots taken while another thread steps: each must be the world after
+    # some whole step, as a world stepped to that step alone shows it.
+    options = dict(seed=3, cell_size=1, size=(160, 120))
+    world = trevolin.World(**options)
+    steps = 40
+    stepping = threading.Thread(target=world.step, args=(steps,))
+    snapshots = []
+    stepping.start()
+    while stepping.is_alive():
+        snapshots.append(world.snapshot())
+    stepping.join()
+    assert any(0 < snapshot.step_count < steps for snapshot in snapshots)
+    again = trevolin.World(**options)
+    for snapshot in sorted(snapshots, key=lambda snapshot: snapshot.step_count):
+        again.step(snapshot.step_count - again.step_count)
+        for part in ["values", "levels", "visited", "distance", "agents"]:
+            assert numpy.array_equal(getattr(snapshot, part), getattr(again, part)), part
+        assert numpy.array_equal(snapshot.picture, again.picture())
+        assert (snapshot.global_min_text, snapshot.global_max_text) == (again.global_min_text,
+                                                                        again.global_max_text)
+
+
+def test_a_snapshot_is_a_copy():
+    world = trevolin.World(seed=2)
+    snapshot = world.snapshot()
+    world.step(2)
+    assert snapshot.step_count == 0 and snapshot.values.sum() == 0.0
+    assert not numpy.shares_memory(snapshot.values, world.values)
