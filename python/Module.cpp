@@ -112,6 +112,54 @@ void CheckRunOption(const std::string& name, bool stepsAllowed) {
   throw EBadOption("unknown option '" + name + "'");
 }
 
+// The keyword of a run option: --cell-size is cell_size.
+std::string Keyword(const TRunOption& option) { return KeywordMessage(option.Option.Name); }
+
+// A world's option as Python gives it: a whole number, a (width, height) pair, a
+// word, or a decimal as a float where the float's text means the same number (a
+// whole one, or one the float gives back), as the text otherwise, so that
+// nothing of the value is lost.
+py::object OptionValue(const TRunOption& option, const TBatchOptions& options) {
+  const std::string text = option.Text(options);
+  if (option.Option.Name == std::string("--size")) {
+    return py::make_tuple(options.Parameters.Width, options.Parameters.Height);
+  }
+  switch (option.Kind) {
+    case TValueKind::Whole:
+      return py::int_(py::str(text));
+    case TValueKind::Decimal: {
+      py::object number = py::float_(py::str(text));
+      const bool whole = !text.empty() && text.find_first_not_of("+-0123456789") == std::string::npos;
+      return whole || std::string(py::repr(number)) == text ? number : py::str(text);
+    }
+    case TValueKind::Word:
+      break;
+  }
+  return py::str(text);
+}
+
+// Every option of a world as World takes them, the seed last.
+py::dict WorldOptions(const TBatchOptions& options) {
+  py::dict values;
+  for (const TRunOption& option : RunOptions()) {
+    if (option.Option.Name != std::string("--steps")) values[py::str(Keyword(option))] = OptionValue(option, options);
+  }
+  values["seed"] = py::int_(*options.Seed);
+  return values;
+}
+
+// What World's keywords mean, their defaults and ranges, from the tools' own table.
+std::string WorldKeywordHelp() {
+  std::string help;
+  for (const TRunOption& option : RunOptions()) {
+    if (option.Option.Name == std::string("--steps")) continue;
+    std::string line = KeywordMessage(option.Option.Help);
+    for (char& c : line) c = c == '\n' ? ' ' : c;
+    help += "    " + Keyword(option) + ": " + line + "\n";
+  }
+  return help + "    seed: seed of the random numbers (1), 0..18446744073709551615; a seed repeats its run\n";
+}
+
 // The arguments of a world of the given keywords, seed 1 unless they give one.
 std::vector<std::string> WorldArguments(const py::kwargs& keywords) {
   std::vector<std::string> args = {"--seed=1"};
@@ -480,10 +528,17 @@ PYBIND11_MODULE(_trevolin, m) {
     }
   });
 
-  py::class_<TPythonWorld> world(m, "World", R"(A Trevolin world, set up from trevolin-batch's options as keywords:
-agents, cell_size, threshold, wiggle, mode, diffuse, noise, dscale, size (a
-(width, height) pair or 'WxH') and seed (1). Bad values raise ValueError with
-the tool's message.)");
+  stepError.attr("__doc__") =
+      "A step that failed, as the step of trevolin-batch fails (for one, a floating point "
+      "overflow of the field): its message, and in step the number of the step. The world "
+      "stays as the failed step left it.";
+  static const std::string worldDoc =
+      "A Trevolin world, set up from trevolin-batch's options as keywords, each with its "
+      "default and range:\n\n" +
+      WorldKeywordHelp() +
+      "\nsize is a (width, height) pair or 'WxH'. Bad values raise ValueError with the "
+      "tool's message.";
+  py::class_<TPythonWorld> world(m, "World", worldDoc.c_str());
   world.def(py::init([](const py::kwargs& keywords) {
         const TBatchOptions options = ParseOptions(WorldArguments(keywords));
         const py::gil_scoped_release release;
@@ -507,7 +562,8 @@ the tool's message.)");
           "The run's measures after the last completed step; reuse_share and "
           "random_turns count the steps since the previous call.")
       .def("picture", &PictureArray,
-           "The picture, (rows, columns, 3) uint8, as trevolin-batch --png draws it.")
+           "The picture, (height, width, 3) uint8 pixels of the drawing area, as trevolin-batch "
+           "--png draws it; a copy taken between two steps.")
       .def(
           "save_png",
           [](TPythonWorld& world, const py::object& path) {
@@ -519,24 +575,45 @@ the tool's message.)");
       .def_property_readonly("agents", &AgentsArray,
                              "The agents in their order, a read-only copy: grid_x, grid_y, "
                              "pixel_x, pixel_y, heading.")
-      .def_property_readonly("step_count", &TPythonWorld::StepCount)
-      .def_property_readonly("cols", [](const TPythonWorld& world) { return world.State().Cols; })
-      .def_property_readonly("rows", [](const TPythonWorld& world) { return world.State().Rows; })
-      .def_property_readonly("global_min",
-                             [](TPythonWorld& world) {
-                               return static_cast<double>(Extreme(world, &TWorld::GlobalMin));
-                             })
-      .def_property_readonly("global_max",
-                             [](TPythonWorld& world) {
-                               return static_cast<double>(Extreme(world, &TWorld::GlobalMax));
-                             })
+      .def_property_readonly("step_count", &TPythonWorld::StepCount,
+                             "Steps completed since the setup; read without waiting for a step "
+                             "under way in another thread.")
+      .def_property_readonly(
+          "cols", [](const TPythonWorld& world) { return world.State().Cols; }, "Columns of cells.")
+      .def_property_readonly(
+          "rows", [](const TPythonWorld& world) { return world.State().Rows; }, "Rows of cells.")
+      .def_property_readonly(
+          "options", [](const TPythonWorld& world) { return WorldOptions(world.Options()); },
+          "The options the world was set up from, every one of World's keywords, the seed "
+          "among them: World(**world.options) sets up the same world.")
+      .def_property_readonly(
+          "seed", [](const TPythonWorld& world) { return *world.Options().Seed; },
+          "The seed of the world's random numbers.")
+      .def("__repr__",
+           [](const TPythonWorld& world) {
+             std::string text;
+             for (const auto& [key, value] : WorldOptions(world.Options())) {
+               text += (text.empty() ? "" : ", ") + std::string(py::str(key)) + "=" +
+                       std::string(py::repr(value));
+             }
+             return "trevolin.World(" + text + ")";
+           })
+      .def_property_readonly(
+          "global_min",
+          [](TPythonWorld& world) { return static_cast<double>(Extreme(world, &TWorld::GlobalMin)); },
+          "The last step's field minimum, rounded to a float.")
+      .def_property_readonly(
+          "global_max",
+          [](TPythonWorld& world) { return static_cast<double>(Extreme(world, &TWorld::GlobalMax)); },
+          "The last step's field maximum, rounded to a float.")
       .def_property_readonly(
           "global_min_text",
           [](TPythonWorld& world) { return ExactText(Extreme(world, &TWorld::GlobalMin)); },
           "The last step's extended minimum exactly, as trevolin-batch's CSV writes it.")
       .def_property_readonly(
           "global_max_text",
-          [](TPythonWorld& world) { return ExactText(Extreme(world, &TWorld::GlobalMax)); });
+          [](TPythonWorld& world) { return ExactText(Extreme(world, &TWorld::GlobalMax)); },
+          "The last step's extended maximum exactly, as trevolin-batch's CSV writes it.");
 
   for (const TCellViewEntry& view : CellViews()) {
     world.def_property_readonly(view.Name, view.Make,
@@ -551,6 +628,8 @@ the tool's message.)");
   for (const auto& column : MeasureColumns()) measures.emplace_back(column.first);
   m.attr("MEASURES") = py::tuple(py::cast(measures));
   m.attr("__version__") = TREVOLIN_VERSION;
+  // World's keywords and their defaults, for its signature.
+  m.attr("_DEFAULTS") = WorldOptions(ParseOptions({"--seed=1"}));
   m.def("_run", &SampledRun, py::arg("steps"), py::arg("every"));
   m.def("_sweep_plan", &SweepPlan, py::arg("plan"), py::arg("seeds"), py::arg("first_seed"),
         py::arg("every"), py::arg("folder"));

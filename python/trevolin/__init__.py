@@ -18,9 +18,11 @@ import concurrent.futures
 import io
 import os
 import re
+from typing import Tuple, Union
 
-from ._trevolin import (MEASURES, StepError, World, _run, _SweepFolder, _Stop, _sweep_plan,
-                        _sweep_run, _sweep_tables, __version__)
+from . import _trevolin
+from ._trevolin import (MEASURES, StepError, _run, _SweepFolder, _Stop, _sweep_plan, _sweep_run,
+                        _sweep_tables, __version__)
 
 __all__ = ["MEASURES", "StepError", "SweepTables", "World", "run", "sweep", "__version__"]
 
@@ -30,6 +32,19 @@ SweepTables.__doc__ = """The tables trevolin-sweep writes, as DataFrames with sn
 runs.csv, summary.csv, timings.csv, baseline.csv (None unless the plan holds
 mode random and a steering mode), series.csv and series-summary.csv (None
 without every)."""
+
+
+class World(_trevolin.World):
+    __doc__ = _trevolin.World.__doc__
+
+    # The defaults are the tools' own; the tests hold them to the tools' table.
+    def __init__(self, *, agents: int = 10, cell_size: int = 4, threshold: int = 157,
+                 wiggle: int = 0, mode: str = "hill", diffuse: Union[float, str] = 0.04,
+                 noise: Union[float, str] = 4.0, dscale: Union[float, str] = 0.1,
+                 size: Union[Tuple[int, int], str] = (404, 404), seed: int = 1) -> None:
+        super().__init__(agents=agents, cell_size=cell_size, threshold=threshold, wiggle=wiggle,
+                         mode=mode, diffuse=diffuse, noise=noise, dscale=dscale, size=size,
+                         seed=seed)
 
 
 def _frames():

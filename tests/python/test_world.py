@@ -111,7 +111,6 @@ BAD_OPTIONS = [
     pytest.param({"noise": 1e400}, ["--noise", "inf"], id="noise-beyond"),
     pytest.param({"size": (5, 404)}, ["--size", "5x404"], id="size"),
     pytest.param({"seed": -1}, ["--seed", -1], id="seed"),
-    pytest.param({"colour": 1}, ["--colour", 1], id="unknown"),
 ]
 
 
@@ -125,6 +124,14 @@ def test_bad_options_raise_the_batch_message(batch, options, args):
         trevolin.run(1, **options)
     assert str(world_error.value) == keyword_message(done.stderr, "trevolin-batch")
     assert str(run_error.value) == str(world_error.value)
+
+
+def test_an_unknown_keyword_is_refused(batch):
+    with pytest.raises(TypeError, match="colour"):
+        trevolin.World(colour=1)
+    with pytest.raises(ValueError) as error:
+        trevolin.run(1, colour=1)
+    assert str(error.value) == keyword_message(batch("--colour", 1).stderr, "trevolin-batch")
 
 
 def test_run_checks_steps_and_every_as_the_tools_do(batch):
@@ -215,3 +222,44 @@ def test_a_snapshot_is_a_copy():
     world.step(2)
     assert snapshot.step_count == 0 and snapshot.values.sum() == 0.0
     assert not numpy.shares_memory(snapshot.values, world.values)
+
+
+# Worlds whose options and repr must rebuild their start exactly.
+STARTS = [
+    pytest.param({}, id="defaults"),
+    pytest.param({"seed": 9, "cell_size": 2, "size": (90, 60), "mode": "roulette", "noise": 2.5},
+                 id="given"),
+    pytest.param({"seed": 2**64 - 1, "diffuse": "0.1000000000000000001", "dscale": "1e-3"},
+                 id="exact-texts"),
+]
+
+
+@pytest.mark.parametrize("options", STARTS)
+def test_options_and_repr_rebuild_the_start(options):
+    world = trevolin.World(**options)
+    world.step(5)
+    assert world.seed == options.get("seed", 1)
+    assert {key: world.options[key] for key in options if key != "size"} == {
+        key: value for key, value in options.items() if key != "size"}
+    for rebuilt in [trevolin.World(**world.options), eval(repr(world), {"trevolin": trevolin})]:
+        assert repr(rebuilt) == repr(world)
+        rebuilt.step(5)
+        assert numpy.array_equal(rebuilt.values, world.values)
+        assert rebuilt.global_max_text == world.global_max_text
+
+
+def test_the_signature_holds_the_defaults():
+    import inspect
+    defaults = {name: parameter.default
+                for name, parameter in inspect.signature(trevolin.World).parameters.items()}
+    assert defaults == trevolin._trevolin._DEFAULTS
+    for name in defaults:
+        assert f"    {name}: " in trevolin.World.__doc__
+
+
+def test_every_property_and_method_is_described():
+    public = [name for name in dir(trevolin.World) if not name.startswith("_")]
+    assert {"options", "seed", "snapshot"} <= set(public)
+    for name in public:
+        assert getattr(trevolin.World, name).__doc__, name
+    assert "failed" in trevolin.StepError.__doc__
