@@ -384,9 +384,12 @@ std::string Status(const TRunOutcome& outcome) {
 // the last completed one: the samples, the steps completed, the status ("ok",
 // "interrupted" or the failed step's message) and, for a run a signal handler
 // stopped, the exception it raised.
-py::tuple SampledRun(std::int32_t steps, std::int32_t every, const py::kwargs& keywords) {
+// With a film, trevolin-batch's --film of its pictures every `every` steps.
+py::tuple SampledRun(std::int32_t steps, std::int32_t every, const std::optional<std::string>& film,
+                     const py::kwargs& keywords) {
   std::vector<std::string> args = WorldArguments(keywords);
   args.push_back("--steps=" + std::to_string(steps));
+  if (film) args.push_back("--film=" + *film);
   TBatchOptions options = ParseOptions(args);
   options.Every = WholeNumber("every", std::to_string(every), 1, INT32_MAX);
   std::vector<TMeasures> samples;
@@ -398,6 +401,7 @@ py::tuple SampledRun(std::int32_t steps, std::int32_t every, const py::kwargs& k
     run.SampleTo([&samples](const TMeasures& sample) { samples.push_back(sample); });
     run.StopWhen([&raised] { return raised = SignalRaised(); });
     outcome = run.Run([](std::int32_t) {});
+    run.Finish();
   }
   py::object interruption = py::none();
   if (raised) interruption = py::error_already_set().value();
@@ -630,7 +634,7 @@ PYBIND11_MODULE(_trevolin, m) {
   m.attr("__version__") = TREVOLIN_VERSION;
   // World's keywords and their defaults, for its signature.
   m.attr("_DEFAULTS") = WorldOptions(ParseOptions({"--seed=1"}));
-  m.def("_run", &SampledRun, py::arg("steps"), py::arg("every"));
+  m.def("_run", &SampledRun, py::arg("steps"), py::arg("every"), py::arg("film"));
   m.def("_sweep_plan", &SweepPlan, py::arg("plan"), py::arg("seeds"), py::arg("first_seed"),
         py::arg("every"), py::arg("folder"));
   py::class_<TStopFlag>(m, "_Stop")

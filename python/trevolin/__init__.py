@@ -58,14 +58,18 @@ def _snake(name):
     return re.sub(r"(?<=[a-z0-9])(?=[A-Z])", "_", name).replace("-", "_").lower()
 
 
-def run(steps, every=1, **options):
+def run(steps, every=1, film=None, **options):
     """Runs a world of the given options (World's keywords) for steps steps, as
     trevolin-batch does, and returns its measures every ``every`` steps and after
     the last completed one as a DataFrame with the columns MEASURES. Its attrs
     hold the outcome: steps_completed and status ("ok", "interrupted", or the
     message of the step that failed). Ctrl-C raises KeyboardInterrupt whose
-    ``result`` is that frame for the steps completed."""
-    rows, completed, status, interruption = _run(steps, every, **options)
+    ``result`` is that frame for the steps completed.
+
+    With film, a path, the run films its picture every ``every`` steps there, as
+    trevolin-batch --film does: MP4 (H.264), or lossless FFV1 for .mkv."""
+    path = None if film is None else os.fspath(film)
+    rows, completed, status, interruption = _run(steps, every, path, **options)
     frame = _frames().DataFrame(rows, columns=list(MEASURES))
     frame.attrs.update(steps_completed=completed, status=status)
     if interruption is not None:

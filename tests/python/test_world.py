@@ -1,6 +1,7 @@
 """The world from Python against trevolin-batch: the same numbers, picture and
 file for the same options and seed, its errors, and its arrays."""
 
+import subprocess
 import threading
 
 import numpy
@@ -263,3 +264,16 @@ def test_every_property_and_method_is_described():
     for name in public:
         assert getattr(trevolin.World, name).__doc__, name
     assert "failed" in trevolin.StepError.__doc__
+
+
+def test_run_films_as_the_batch_tool_does(batch, tmp_path):
+    options = dict(seed=2, size=(120, 90), cell_size=2)
+    trevolin.run(12, every=3, film=tmp_path / "run.mkv", **options)
+    done = batch("--seed", 2, "--size", "120x90", "--cell-size", 2, "--steps", 12, "--every", 3,
+                 "--film", tmp_path / "batch.mkv")
+    assert done.returncode == 0, done.stderr
+    # The container has an id of its own each time: the frames are compared.
+    frames = [subprocess.run(["ffmpeg", "-v", "error", "-i", tmp_path / name, "-f", "rawvideo",
+                              "-pix_fmt", "rgb24", "-"], capture_output=True, check=True).stdout
+              for name in ("run.mkv", "batch.mkv")]
+    assert len(frames[0]) == 4 * 120 * 90 * 3 and frames[0] == frames[1]
