@@ -6,11 +6,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
 #include <cstdint>
+#include <iostream>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -23,9 +27,13 @@
 #include "MeasureColumns.h"
 #include "Measures.h"
 #include "PythonWorld.h"
+#include "Sweep.h"
 #include "SweepOptions.h"
+#include "SweepPictures.h"
 #include "SweepPlan.h"
 #include "SweepRecords.h"
+#include "SweepSeries.h"
+#include "Baseline.h"
 #include "WorldRun.h"
 
 namespace py = pybind11;
@@ -48,14 +56,54 @@ std::string OptionName(const std::string& keyword) {
   return name;
 }
 
+// Whether value is a list of values: anything iterable but text.
+bool IsSequence(const py::handle& value) {
+  return !py::isinstance<py::str>(value) && !py::isinstance<py::bytes>(value) &&
+         py::isinstance<py::iterable>(value);
+}
+
+// Whether value is one pair of sides, (width, height), rather than a list of
+// sizes: two numbers, neither a text nor a list.
+bool IsSidePair(const py::handle& value) {
+  if (!IsSequence(value)) return false;
+  const py::list sides(py::reinterpret_borrow<py::object>(value));
+  const auto side = [](const py::handle& one) { return !IsSequence(one) && !py::isinstance<py::str>(one); };
+  return sides.size() == 2 && side(sides[0]) && side(sides[1]);
+}
+
 // The text of a value as the command line gives it: a pair of sides is WxH.
 std::string OptionText(const py::handle& value) {
-  if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
+  if (IsSequence(value)) {
     std::string text;
     for (const py::handle& side : value) text += (text.empty() ? "" : "x") + std::string(py::str(side));
     return text;
   }
   return py::str(value);
+}
+
+// The texts of the values a plan gives an option: one value, or any non-text
+// iterable of them; for size a pair of sides is one value.
+std::vector<std::string> PlanValues(const std::string& keyword, const py::handle& value) {
+  if (!IsSequence(value) || (keyword == "size" && IsSidePair(value))) return {OptionText(value)};
+  std::vector<std::string> values;
+  for (const py::handle& one : value) values.push_back(OptionText(one));
+  return values;
+}
+
+// A message of the tools in Python's words: the option --cell-size is the
+// keyword cell_size.
+std::string KeywordMessage(const std::string& message) {
+  static const std::regex option("--([a-z][a-z-]*)");
+  std::string text;
+  auto rest = message.cbegin();
+  for (std::sregex_iterator match(message.begin(), message.end(), option), end; match != end; ++match) {
+    text.append(rest, (*match)[0].first);
+    std::string keyword = (*match)[1].str();
+    for (char& c : keyword) c = c == '-' ? '_' : c;
+    text += keyword;
+    rest = (*match)[0].second;
+  }
+  return text.append(rest, message.cend());
 }
 
 // Raises EBadOption unless name is a run option; steps only where allowed.
@@ -64,6 +112,54 @@ void CheckRunOption(const std::string& name, bool stepsAllowed) {
     if (name == option.Option.Name && (stepsAllowed || name != "--steps")) return;
   }
   throw EBadOption("unknown option '" + name + "'");
+}
+
+// The keyword of a run option: --cell-size is cell_size.
+std::string Keyword(const TRunOption& option) { return KeywordMessage(option.Option.Name); }
+
+// A world's option as Python gives it: a whole number, a (width, height) pair, a
+// word, or a decimal as a float where the float's text means the same number (a
+// whole one, or one the float gives back), as the text otherwise, so that
+// nothing of the value is lost.
+py::object OptionValue(const TRunOption& option, const TBatchOptions& options) {
+  const std::string text = option.Text(options);
+  if (option.Option.Name == std::string("--size")) {
+    return py::make_tuple(options.Parameters.Width, options.Parameters.Height);
+  }
+  switch (option.Kind) {
+    case TValueKind::Whole:
+      return py::int_(py::str(text));
+    case TValueKind::Decimal: {
+      py::object number = py::float_(py::str(text));
+      const bool whole = !text.empty() && text.find_first_not_of("+-0123456789") == std::string::npos;
+      return whole || std::string(py::repr(number)) == text ? number : py::str(text);
+    }
+    case TValueKind::Word:
+      break;
+  }
+  return py::str(text);
+}
+
+// Every option of a world as World takes them, the seed last.
+py::dict WorldOptions(const TBatchOptions& options) {
+  py::dict values;
+  for (const TRunOption& option : RunOptions()) {
+    if (option.Option.Name != std::string("--steps")) values[py::str(Keyword(option))] = OptionValue(option, options);
+  }
+  values["seed"] = py::int_(*options.Seed);
+  return values;
+}
+
+// What World's keywords mean, their defaults and ranges, from the tools' own table.
+std::string WorldKeywordHelp() {
+  std::string help;
+  for (const TRunOption& option : RunOptions()) {
+    if (option.Option.Name == std::string("--steps")) continue;
+    std::string line = KeywordMessage(option.Option.Help);
+    for (char& c : line) c = c == '\n' ? ' ' : c;
+    help += "    " + Keyword(option) + ": " + line + "\n";
+  }
+  return help + "    seed: seed of the random numbers (1), 0..18446744073709551615; a seed repeats its run\n";
 }
 
 // The arguments of a world of the given keywords, seed 1 unless they give one.
@@ -80,26 +176,50 @@ std::vector<std::string> WorldArguments(const py::kwargs& keywords) {
   return args;
 }
 
-// The arguments of trevolin-sweep for a plan of option -> value or list of values.
+// The arguments of trevolin-sweep for a plan of option -> value or values, the
+// series every `every` steps (0: none), in folder (none: no files).
 std::vector<std::string> PlanArguments(const py::dict& plan, const py::handle& seeds,
-                                       const py::handle& firstSeed) {
+                                       const py::handle& firstSeed, std::int32_t every,
+                                       const std::optional<std::string>& folder) {
   std::vector<std::string> args;
   for (const auto& [key, value] : plan) {
-    const std::string name = OptionName(py::str(key));
+    const std::string keyword = py::str(key);
+    const std::string name = OptionName(keyword);
     CheckRunOption(name, true);
     std::string values;
-    if (py::isinstance<py::list>(value)) {
-      for (const py::handle& one : value) values += (values.empty() ? "" : ",") + OptionText(one);
-    } else {
-      values = OptionText(value);
-    }
+    for (const std::string& one : PlanValues(keyword, value)) values += (values.empty() ? "" : ",") + one;
     args.push_back(name + "=" + values);
   }
   args.push_back("--seeds=" + OptionText(seeds));
   args.push_back("--seed=" + OptionText(firstSeed));
-  // The plan alone, without a folder: the module writes no files.
-  args.push_back("--dry-run");
+  if (every > 0) args.push_back("--every=" + std::to_string(every));
+  if (!folder) {
+    args.push_back("--dry-run");
+  } else {
+    args.push_back("--out=" + *folder);
+    // A folder that holds a sweep goes on with it.
+    if (std::filesystem::exists(std::filesystem::path(*folder) / "plan.txt")) args.push_back("--resume");
+  }
   return args;
+}
+
+// What action returns, its messages in the words of sweep()'s keywords: the
+// first seed is first_seed, the folder folder.
+template <class TAction>
+auto InSweepWords(TAction action) {
+  try {
+    return action();
+  } catch (const EBadOption& e) {
+    static const std::vector<std::pair<std::regex, std::string>> keywords = {
+        {std::regex("^--seed:"), "--first-seed:"}, {std::regex("^--(out|resume):"), "--folder:"}};
+    std::string message = e.what();
+    for (const auto& [option, keyword] : keywords) message = std::regex_replace(message, option, keyword);
+    throw EBadOption(message);
+  }
+}
+
+TSweepOptions SweepOptionsOf(const std::vector<std::string>& args) {
+  return InSweepWords([&args] { return ParseSweepOptions(args); });
 }
 
 // --- Measures: the columns of the series, in their order. ---
@@ -132,6 +252,29 @@ std::unique_lock<std::mutex> LockWorld(TPythonWorld& world) {
   return lock;
 }
 
+// Whether a signal handler of Python's has raised, Ctrl-C's KeyboardInterrupt
+// above all; it is then Python's error. Called without the GIL, which it takes
+// for the handlers alone. Only the main thread runs them.
+bool SignalRaised() {
+  const py::gil_scoped_acquire gil;
+  return PyErr_CheckSignals() != 0;
+}
+
+// Steps n times, each step under the world's lock so that whole reads fall
+// between two steps, and stops before a step when a signal handler raises.
+void StepWorld(TPythonWorld& world, std::int32_t n) {
+  if (n < 0) throw py::value_error("n: " + std::to_string(n) + " is not 0 or more");
+  bool raised = false;
+  {
+    const py::gil_scoped_release release;
+    for (std::int32_t i = 0; i < n && !(raised = SignalRaised()); ++i) {
+      const std::lock_guard<std::mutex> guard(world.Lock());
+      world.Step(1);
+    }
+  }
+  if (raised) throw py::error_already_set();
+}
+
 py::array ReadOnly(py::array array) {
   array.attr("setflags")(py::arg("write") = false);
   return array;
@@ -148,8 +291,8 @@ py::array CellView(const py::object& self, TCellField (TPythonWorld::*field)() c
                             {where.CellStride * cols, where.CellStride}, where.First, self));
 }
 
-py::array AgentsArray(TPythonWorld& world) {
-  const auto lock = LockWorld(world);
+// The agents; the caller holds the world's lock.
+py::array AgentRows(const TPythonWorld& world) {
   const std::vector<TAgent>& agents = world.State().Agents;
   py::array_t<TAgentRow> rows(static_cast<py::ssize_t>(agents.size()));
   TAgentRow* row = rows.mutable_data();
@@ -159,12 +302,13 @@ py::array AgentsArray(TPythonWorld& world) {
   return ReadOnly(rows);
 }
 
-// The picture as an rows x columns x RGB array of its own.
-py::array PictureArray(TPythonWorld& world) {
-  const TPicture picture = [&world] {
-    const auto lock = LockWorld(world);
-    return world.Picture();
-  }();
+py::array AgentsArray(TPythonWorld& world) {
+  const auto lock = LockWorld(world);
+  return AgentRows(world);
+}
+
+// The picture as a rows x columns x RGB array of its own.
+py::array RgbArray(const TPicture& picture) {
   py::array_t<std::uint8_t> rgb({picture.Height, picture.Width, 3});
   std::uint8_t* out = rgb.mutable_data();
   for (const std::uint32_t pixel : picture.Pixels) {
@@ -175,9 +319,55 @@ py::array PictureArray(TPythonWorld& world) {
   return ReadOnly(rgb);
 }
 
+py::array PictureArray(TPythonWorld& world) {
+  const TPicture picture = [&world] {
+    const auto lock = LockWorld(world);
+    return world.Picture();
+  }();
+  return RgbArray(picture);
+}
+
+// The cell views of a world by name, and what each shows.
+using TCellViewMaker = py::array (*)(const py::object&);
+struct TCellViewEntry {
+  const char* Name;
+  TCellViewMaker Make;
+  const char* Doc;
+};
+
 Extended Extreme(TPythonWorld& world, Extended TWorld::*extreme) {
   const auto lock = LockWorld(world);
   return world.State().*extreme;
+}
+
+const std::vector<TCellViewEntry>& CellViews() {
+  static const std::vector<TCellViewEntry> views = {
+      {"values", [](const py::object& self) { return CellView<double>(self, &TPythonWorld::ValueField); },
+       "Every cell's value, rows x columns float64."},
+      {"levels",
+       [](const py::object& self) { return CellView<std::uint8_t>(self, &TPythonWorld::LevelField); },
+       "Every cell's grey level 0..255, rows x columns uint8."},
+      {"visited", [](const py::object& self) { return CellView<bool>(self, &TPythonWorld::VisitedField); },
+       "Whether an agent has stood on each cell, rows x columns bool."},
+      {"distance",
+       [](const py::object& self) { return CellView<std::int32_t>(self, &TPythonWorld::DistanceField); },
+       "Each cell's rounded pixel distance to the agent last deposited for, rows x columns int32."},
+  };
+  return views;
+}
+
+// The whole world between two steps, in arrays of its own.
+py::object Snapshot(const py::object& self) {
+  TPythonWorld& world = self.cast<TPythonWorld&>();
+  py::dict parts;
+  const auto lock = LockWorld(world);
+  parts["step_count"] = world.StepCount();
+  for (const TCellViewEntry& view : CellViews()) parts[view.Name] = ReadOnly(view.Make(self).attr("copy")());
+  parts["agents"] = AgentRows(world);
+  parts["picture"] = RgbArray(world.Picture());
+  parts["global_min_text"] = ExactText(world.State().GlobalMin);
+  parts["global_max_text"] = ExactText(world.State().GlobalMax);
+  return py::module_::import("types").attr("SimpleNamespace")(**parts);
 }
 
 // --- Runs and sweeps. ---
@@ -187,55 +377,128 @@ std::string Status(const TRunOutcome& outcome) {
 }
 
 // A run of trevolin-batch with the measures sampled every every steps and after
-// the last completed one: the samples, the steps completed and the status.
-py::tuple SampledRun(std::int32_t steps, std::int32_t every, const py::kwargs& keywords) {
+// the last completed one: the samples, the steps completed, the status ("ok",
+// "interrupted" or the failed step's message) and, for a run a signal handler
+// stopped, the exception it raised.
+// With a film, trevolin-batch's --film of its pictures every `every` steps.
+py::tuple SampledRun(std::int32_t steps, std::int32_t every, const std::optional<std::string>& film,
+                     const py::kwargs& keywords) {
   std::vector<std::string> args = WorldArguments(keywords);
   args.push_back("--steps=" + std::to_string(steps));
+  if (film) args.push_back("--film=" + *film);
   TBatchOptions options = ParseOptions(args);
   options.Every = WholeNumber("every", std::to_string(every), 1, INT32_MAX);
   std::vector<TMeasures> samples;
   TRunOutcome outcome;
+  bool raised = false;
   {
     const py::gil_scoped_release release;
     TWorldRun run(options, *options.Seed, TPlacement::InPlace, TPlacement::Whole);
     run.SampleTo([&samples](const TMeasures& sample) { samples.push_back(sample); });
+    run.StopWhen([&raised] { return raised = SignalRaised(); });
     outcome = run.Run([](std::int32_t) {});
+    run.Finish();
   }
+  py::object interruption = py::none();
+  if (raised) interruption = py::error_already_set().value();
   py::list rows;
   for (const TMeasures& sample : samples) rows.append(MeasuresDict(sample));
-  return py::make_tuple(rows, outcome.Last.Step, Status(outcome));
+  const std::string status = raised ? "interrupted" : Status(outcome);
+  return py::make_tuple(rows, outcome.Last.Step, status, interruption);
 }
 
 // The plan's arguments, checked, and its number of runs.
-py::tuple SweepPlan(const py::dict& plan, const py::handle& seeds, const py::handle& firstSeed) {
-  const std::vector<std::string> args = PlanArguments(plan, seeds, firstSeed);
-  return py::make_tuple(args, TSweepPlan(ParseSweepOptions(args)).Runs());
+py::tuple SweepPlan(const py::dict& plan, const py::handle& seeds, const py::handle& firstSeed,
+                    std::int32_t every, const std::optional<std::string>& folder) {
+  if (every < 0) throw EBadOption("every: " + std::to_string(every) + " is not 0 or more");
+  const std::vector<std::string> args = PlanArguments(plan, seeds, firstSeed, every, folder);
+  return py::make_tuple(args, TSweepPlan(SweepOptionsOf(args)).Runs());
 }
 
-// Run number run of the plan, as trevolin-sweep runs it: its rows of runs.csv
-// and timings.csv.
-py::tuple SweepRun(const std::vector<std::string>& args, std::int64_t run) {
-  const TSweepPlan plan(ParseSweepOptions(args));
+// A run's record as Python keeps it: its rows of runs.csv, timings.csv and series.csv.
+using TRecordRows = std::tuple<std::string, std::string, std::vector<std::string>>;
+using TRecordMap = std::map<std::int64_t, TRecordRows>;
+
+TRecordRows Rows(const TRunRecord& record) { return {record.Row, record.Timing, record.Series}; }
+
+TRunRecords Records(const TRecordMap& rows) {
+  TRunRecords records;
+  for (const auto& [run, row] : rows) records[run] = {std::get<0>(row), std::get<1>(row), std::get<2>(row)};
+  return records;
+}
+
+// Asks the runs of a sweep on other threads to stop between two steps.
+struct TStopFlag {
+  std::atomic<bool> Raised{false};
+};
+
+// Run number run of the plan, as trevolin-sweep runs it, its picture in the
+// sweep's folder if it has one: its record, or none when stop cut it short.
+std::optional<TRecordRows> SweepRun(const std::vector<std::string>& args, std::int64_t run,
+                                    const TStopFlag* stop) {
+  const TSweepOptions options = SweepOptionsOf(args);
+  const TSweepPlan plan(options);
   if (run < 0 || run >= plan.Runs()) {
     throw EBadOption("run " + std::to_string(run) + " is not in 0.." + std::to_string(plan.Runs() - 1));
   }
   std::optional<TRunRecord> record;
   {
     const py::gil_scoped_release release;
-    record = RunPlanned(plan, run, "", false);
+    const std::string dir = options.DryRun ? "" : options.Out;
+    record = RunPlanned(plan, run, dir, false, [stop] { return stop != nullptr && stop->Raised.load(); });
   }
-  // The module installs no signal handler of the tools', so no run is cut short.
-  if (!record) throw std::runtime_error("run " + std::to_string(run) + " was interrupted");
-  return py::make_tuple(record->Row, record->Timing);
+  if (!record) return std::nullopt;
+  return Rows(*record);
 }
 
-// The texts of runs.csv, summary.csv and timings.csv of the plan's runs.
-py::tuple SweepTables(const std::vector<std::string>& args,
-                      const std::map<std::int64_t, std::pair<std::string, std::string>>& rows) {
-  const TSweepPlan plan(ParseSweepOptions(args));
-  TRunRecords records;
-  for (const auto& [run, row] : rows) records[run] = {row.first, row.second, {}};
-  return py::make_tuple(RunsCsv(records), SummaryCsv(plan, records), TimingsCsv(records));
+// The sweep's folder, held from the start of a sweep to its end.
+class TPythonSweepFolder {
+ public:
+  explicit TPythonSweepFolder(const std::vector<std::string>& args)
+      : Options(SweepOptionsOf(args)), Plan(Options), Lock(Open(Options, Plan, Found)) {}
+
+  // The completed runs it held.
+  TRecordMap Held() const {
+    TRecordMap held;
+    for (const auto& [run, record] : Found) held[run] = Rows(record);
+    return held;
+  }
+  void Keep(std::int64_t run, const TRecordRows& rows) {
+    WriteRecord(Options.Out, run, Records({{run, rows}}).at(run));
+  }
+  void Finish(const TRecordMap& rows) {
+    const TRunRecords records = Records(rows);
+    FinishSweepFolder(Options, Plan, records);
+  }
+
+ private:
+  // The folder's pictures need an application of Qt's.
+  static TFolderLock Open(const TSweepOptions& options, const TSweepPlan& plan, TRunRecords& found) {
+    StartPictureApplication("trevolin");
+    return InSweepWords([&] { return OpenSweepFolder(options, plan, found, std::cerr); });
+  }
+
+  TSweepOptions Options;
+  TSweepPlan Plan;
+  TRunRecords Found;
+  TFolderLock Lock;
+};
+
+// The texts of the sweep's tables by name; none for a table the plan does not make.
+py::dict SweepTables(const std::vector<std::string>& args, const TRecordMap& rows) {
+  const TSweepPlan plan(SweepOptionsOf(args));
+  const TRunRecords records = Records(rows);
+  py::dict tables;
+  tables["runs"] = RunsCsv(records);
+  tables["summary"] = SummaryCsv(plan, records);
+  tables["timings"] = TimingsCsv(records);
+  const std::optional<std::string> baseline = BaselineCsv(plan, records);
+  tables["baseline"] = baseline ? py::object(py::str(*baseline)) : py::object(py::none());
+  const bool series = plan.Every() > 0;
+  tables["series"] = series ? py::object(py::str(SeriesCsv(records))) : py::object(py::none());
+  tables["series_summary"] =
+      series ? py::object(py::str(SeriesSummaryCsv(plan, EstimateSeries(plan, records)))) : py::object(py::none());
+  return tables;
 }
 
 }  // namespace
@@ -257,32 +520,39 @@ PYBIND11_MODULE(_trevolin, m) {
       error.attr("step") = e.Step;
       PyErr_SetObject(stepError.ptr(), error.ptr());
     } catch (const EBadOption& e) {
-      PyErr_SetString(PyExc_ValueError, e.what());
+      PyErr_SetString(PyExc_ValueError, KeywordMessage(e.what()).c_str());
+    } catch (const EFolderInUse& e) {
+      PyErr_SetString(PyExc_OSError, e.what());
     } catch (const EFileError& e) {
       PyErr_SetString(PyExc_OSError, e.what());
     }
   });
 
-  py::class_<TPythonWorld>(m, "World", R"(A Trevolin world, set up from trevolin-batch's options as keywords:
-agents, cell_size, threshold, wiggle, mode, diffuse, noise, dscale, size (a
-(width, height) pair or 'WxH') and seed (1). Bad values raise ValueError with
-the tool's message.)")
-      .def(py::init([](const py::kwargs& keywords) {
+  stepError.attr("__doc__") =
+      "A step that failed, as the step of trevolin-batch fails (for one, a floating point "
+      "overflow of the field): its message, and in step the number of the step. The world "
+      "stays as the failed step left it.";
+  static const std::string worldDoc =
+      "A Trevolin world, set up from trevolin-batch's options as keywords, each with its "
+      "default and range:\n\n" +
+      WorldKeywordHelp() +
+      "\nsize is a (width, height) pair or 'WxH'. Bad values raise ValueError with the "
+      "tool's message.";
+  py::class_<TPythonWorld> world(m, "World", worldDoc.c_str());
+  world.def(py::init([](const py::kwargs& keywords) {
         const TBatchOptions options = ParseOptions(WorldArguments(keywords));
         const py::gil_scoped_release release;
         return std::make_unique<TPythonWorld>(options);
       }))
-      .def(
-          "step",
-          [](TPythonWorld& world, std::int32_t n) {
-            if (n < 0) throw py::value_error("n: " + std::to_string(n) + " is not 0 or more");
-            const py::gil_scoped_release release;
-            const std::lock_guard<std::mutex> guard(world.Lock());
-            world.Step(n);
-          },
-          py::arg("n") = 1,
-          "Steps n times without holding the GIL; a failed step raises StepError "
-          "and leaves the world as it failed.")
+      .def("step", &StepWorld, py::arg("n") = 1,
+           "Steps n times without holding the GIL. Ctrl-C (any signal handler that "
+           "raises) stops it between two steps with KeyboardInterrupt, the world at "
+           "its last completed step. A failed step raises StepError and leaves the "
+           "world as it failed.")
+      .def("snapshot", &Snapshot,
+           "The whole world between two steps, copied under its lock while a step "
+           "may run in another thread: step_count, values, levels, visited, "
+           "distance, agents, picture, global_min_text and global_max_text.")
       .def(
           "measures",
           [](TPythonWorld& world) {
@@ -292,7 +562,8 @@ the tool's message.)")
           "The run's measures after the last completed step; reuse_share and "
           "random_turns count the steps since the previous call.")
       .def("picture", &PictureArray,
-           "The picture, (rows, columns, 3) uint8, as trevolin-batch --png draws it.")
+           "The picture, (height, width, 3) uint8 pixels of the drawing area, as trevolin-batch "
+           "--png draws it; a copy taken between two steps.")
       .def(
           "save_png",
           [](TPythonWorld& world, const py::object& path) {
@@ -301,46 +572,75 @@ the tool's message.)")
             world.SavePng(file);
           },
           py::arg("path"), "Writes the picture as trevolin-batch --png does, byte for byte.")
-      .def_property_readonly(
-          "values", [](const py::object& self) { return CellView<double>(self, &TPythonWorld::ValueField); },
-          "Every cell's value, rows x columns float64: a read-only view of the world's own memory.")
-      .def_property_readonly(
-          "levels", [](const py::object& self) { return CellView<std::uint8_t>(self, &TPythonWorld::LevelField); },
-          "Every cell's grey level 0..255, rows x columns uint8, a read-only view.")
-      .def_property_readonly(
-          "visited", [](const py::object& self) { return CellView<bool>(self, &TPythonWorld::VisitedField); },
-          "Whether an agent has stood on each cell, rows x columns bool, a read-only view.")
-      .def_property_readonly(
-          "distance",
-          [](const py::object& self) { return CellView<std::int32_t>(self, &TPythonWorld::DistanceField); },
-          "Each cell's rounded pixel distance to the agent last deposited for, a read-only view.")
       .def_property_readonly("agents", &AgentsArray,
                              "The agents in their order, a read-only copy: grid_x, grid_y, "
                              "pixel_x, pixel_y, heading.")
-      .def_property_readonly("step_count", &TPythonWorld::StepCount)
-      .def_property_readonly("cols", [](const TPythonWorld& world) { return world.State().Cols; })
-      .def_property_readonly("rows", [](const TPythonWorld& world) { return world.State().Rows; })
-      .def_property_readonly("global_min",
-                             [](TPythonWorld& world) {
-                               return static_cast<double>(Extreme(world, &TWorld::GlobalMin));
-                             })
-      .def_property_readonly("global_max",
-                             [](TPythonWorld& world) {
-                               return static_cast<double>(Extreme(world, &TWorld::GlobalMax));
-                             })
+      .def_property_readonly("step_count", &TPythonWorld::StepCount,
+                             "Steps completed since the setup; read without waiting for a step "
+                             "under way in another thread.")
+      .def_property_readonly(
+          "cols", [](const TPythonWorld& world) { return world.State().Cols; }, "Columns of cells.")
+      .def_property_readonly(
+          "rows", [](const TPythonWorld& world) { return world.State().Rows; }, "Rows of cells.")
+      .def_property_readonly(
+          "options", [](const TPythonWorld& world) { return WorldOptions(world.Options()); },
+          "The options the world was set up from, every one of World's keywords, the seed "
+          "among them: World(**world.options) sets up the same world.")
+      .def_property_readonly(
+          "seed", [](const TPythonWorld& world) { return *world.Options().Seed; },
+          "The seed of the world's random numbers.")
+      .def("__repr__",
+           [](const TPythonWorld& world) {
+             std::string text;
+             for (const auto& [key, value] : WorldOptions(world.Options())) {
+               text += (text.empty() ? "" : ", ") + std::string(py::str(key)) + "=" +
+                       std::string(py::repr(value));
+             }
+             return "trevolin.World(" + text + ")";
+           })
+      .def_property_readonly(
+          "global_min",
+          [](TPythonWorld& world) { return static_cast<double>(Extreme(world, &TWorld::GlobalMin)); },
+          "The last step's field minimum, rounded to a float.")
+      .def_property_readonly(
+          "global_max",
+          [](TPythonWorld& world) { return static_cast<double>(Extreme(world, &TWorld::GlobalMax)); },
+          "The last step's field maximum, rounded to a float.")
       .def_property_readonly(
           "global_min_text",
           [](TPythonWorld& world) { return ExactText(Extreme(world, &TWorld::GlobalMin)); },
           "The last step's extended minimum exactly, as trevolin-batch's CSV writes it.")
       .def_property_readonly(
           "global_max_text",
-          [](TPythonWorld& world) { return ExactText(Extreme(world, &TWorld::GlobalMax)); });
+          [](TPythonWorld& world) { return ExactText(Extreme(world, &TWorld::GlobalMax)); },
+          "The last step's extended maximum exactly, as trevolin-batch's CSV writes it.");
+
+  for (const TCellViewEntry& view : CellViews()) {
+    world.def_property_readonly(view.Name, view.Make,
+                                (std::string(view.Doc) +
+                                 " A live read-only view of the world's own memory: it "
+                                 "changes as the world steps, mid-step too; snapshot() "
+                                 "copies the cells between two steps.")
+                                    .c_str());
+  }
 
   std::vector<std::string> measures;
   for (const TMeasureColumn& column : SampleColumns()) measures.emplace_back(column.Name);
   m.attr("MEASURES") = py::tuple(py::cast(measures));
-  m.def("_run", &SampledRun, py::arg("steps"), py::arg("every"));
-  m.def("_sweep_plan", &SweepPlan, py::arg("plan"), py::arg("seeds"), py::arg("first_seed"));
-  m.def("_sweep_run", &SweepRun, py::arg("args"), py::arg("run"));
+  m.attr("__version__") = TREVOLIN_VERSION;
+  // World's keywords and their defaults, for its signature.
+  m.attr("_DEFAULTS") = WorldOptions(ParseOptions({"--seed=1"}));
+  m.def("_run", &SampledRun, py::arg("steps"), py::arg("every"), py::arg("film"));
+  m.def("_sweep_plan", &SweepPlan, py::arg("plan"), py::arg("seeds"), py::arg("first_seed"),
+        py::arg("every"), py::arg("folder"));
+  py::class_<TStopFlag>(m, "_Stop")
+      .def(py::init<>())
+      .def("set", [](TStopFlag& stop) { stop.Raised = true; });
+  m.def("_sweep_run", &SweepRun, py::arg("args"), py::arg("run"), py::arg("stop") = nullptr);
+  py::class_<TPythonSweepFolder>(m, "_SweepFolder")
+      .def(py::init<const std::vector<std::string>&>())
+      .def("held", &TPythonSweepFolder::Held)
+      .def("keep", &TPythonSweepFolder::Keep)
+      .def("finish", &TPythonSweepFolder::Finish);
   m.def("_sweep_tables", &SweepTables, py::arg("args"), py::arg("rows"));
 }

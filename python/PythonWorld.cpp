@@ -17,7 +17,7 @@ const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
 }  // namespace
 
 TPythonWorld::TPythonWorld(const TBatchOptions& options)
-    : Random(options.Seed), Host(options.Parameters), World(Host, Random) {
+    : Setup(options), Random(options.Seed), Host(options.Parameters), World(Host, Random) {
   World.SetupWorld();
 }
 

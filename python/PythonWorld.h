@@ -67,6 +67,8 @@ class TPythonWorld {
   TCellField VisitedField() const;
 
   const TWorld& State() const { return World; }
+  // The options it was set up from, its seed among them.
+  const TBatchOptions& Options() const { return Setup; }
   // The callers hold it while they step the world or read it whole, so that a
   // reader in another thread never sees a step half done.
   std::mutex& Lock() { return Stepping; }
@@ -75,6 +77,7 @@ class TPythonWorld {
   template <class T>
   static TCellField Field(const T* entries);
 
+  TBatchOptions Setup;
   TRandomGenerator Random;
   TBatchHost Host;
   TWorld World;

@@ -43,7 +43,8 @@ TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
       Random(seed),
       Host(options.Parameters),
       World(Host, Random),
-      Png(options.Scale, picturePlacement) {}
+      Png(options.Scale, picturePlacement),
+      Stop([] { return InterruptSignal() != 0; }) {}
 
 void TWorldRun::UseOneThread() { World.Threads = 1; }
 
@@ -58,6 +59,8 @@ void TWorldRun::OpenSeries() {
   }
 }
 
+void TWorldRun::StopWhen(std::function<bool()> stop) { Stop = std::move(stop); }
+
 void TWorldRun::SampleTo(TSampleSink sink) { Sinks.push_back(std::move(sink)); }
 
 TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
@@ -69,8 +72,8 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
     });
   }
   try {
-    if (InterruptSignal() == 0) World.SetupWorld();
-    while (World.StepCount < Options.Steps && InterruptSignal() == 0) {
+    if (!Stop()) World.SetupWorld();
+    while (World.StepCount < Options.Steps && !Stop()) {
       World.Painting = PicturesStep(World.StepCount + 1);
       World.SimStep();
       MeasureStep();

@@ -53,6 +53,9 @@ class TWorldRun {
   // (the options' Every) and after the last completed step, whether the run reached
   // its last step or stopped early. Before Run.
   void SampleTo(TSampleSink sink);
+  // Makes stop, asked before the setup and between two steps, what stops the run
+  // early, in place of a signal to the program: for a caller with signals of its own.
+  void StopWhen(std::function<bool()> stop);
   // Steps from the setup to the last step, a failed step or an interrupt, with
   // every completed step's record, frame, film frame and sample; afterStep(step)
   // follows each. Raises EFileError, for the film too (and whatever the sink raises).
@@ -96,6 +99,7 @@ class TWorldRun {
   TMeasureRecorder SeriesMeasures{{.TrailLeastFollows = Options.TrailFollows}};
   TMeasureRecorder SettledMeasures{{.TrailLeastFollows = Options.TrailFollows}};
   std::vector<TSampleSink> Sinks;
+  std::function<bool()> Stop;  // whether to stop before the next step
 };
 
 }  // namespace trevolin

@@ -14,6 +14,7 @@ packages=(
   pybind11-dev python3-dev python3-numpy python3-pandas python3-distributed
   python3-pytest python3-nbclient python3-nbformat python3-ipykernel
   python3-matplotlib python3-scipy python3-pil
+  python3-setuptools python3-build python3-wheel python3-venv python3-pip mypy
 )
 
 missing=()

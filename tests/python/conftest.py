@@ -2,6 +2,7 @@
 with, run in a folder of each test's own."""
 
 import os
+import re
 import subprocess
 
 import pandas
@@ -32,3 +33,10 @@ def read_table(path):
     """A table of the tools as the module reads them: the extremes as exact text."""
     return pandas.read_csv(path, dtype={"GlobalMin": str, "GlobalMax": str},
                            float_precision="round_trip")
+
+
+def keyword_message(stderr, program):
+    """The message a tool gave on standard error, in the words of the module's
+    keywords: its option --cell-size is the keyword cell_size."""
+    message = stderr.removeprefix(f"{program}: ").removesuffix(" (see --help)\n")
+    return re.sub(r"--([a-z][a-z-]*)", lambda option: option[1].replace("-", "_"), message)

@@ -29,3 +29,6 @@ def test_the_notebook_runs_without_an_error(notebook, tmp_path):
     images = [output for cell in notebook.cells if cell.cell_type == "code"
               for output in cell.outputs if "image/png" in output.get("data", {})]
     assert len(images) == 5
+    films = [output for cell in notebook.cells if cell.cell_type == "code"
+             for output in cell.outputs if "<video" in output.get("data", {}).get("text/html", "")]
+    assert len(films) == 1

@@ -1,6 +1,7 @@
 """The world from Python against trevolin-batch: the same numbers, picture and
 file for the same options and seed, its errors, and its arrays."""
 
+import subprocess
 import threading
 
 import numpy
@@ -8,7 +9,7 @@ import pytest
 from PIL import Image
 
 import trevolin
-from conftest import read_table
+from conftest import keyword_message, read_table
 
 # Options as World takes them, the same as trevolin-batch's command line, the steps.
 RUNS = [
@@ -111,7 +112,6 @@ BAD_OPTIONS = [
     pytest.param({"noise": 1e400}, ["--noise", "inf"], id="noise-beyond"),
     pytest.param({"size": (5, 404)}, ["--size", "5x404"], id="size"),
     pytest.param({"seed": -1}, ["--seed", -1], id="seed"),
-    pytest.param({"colour": 1}, ["--colour", 1], id="unknown"),
 ]
 
 
@@ -123,14 +123,22 @@ def test_bad_options_raise_the_batch_message(batch, options, args):
         trevolin.World(**options)
     with pytest.raises(ValueError) as run_error:
         trevolin.run(1, **options)
-    assert f"trevolin-batch: {world_error.value} (see --help)\n" == done.stderr
+    assert str(world_error.value) == keyword_message(done.stderr, "trevolin-batch")
     assert str(run_error.value) == str(world_error.value)
+
+
+def test_an_unknown_keyword_is_refused(batch):
+    with pytest.raises(TypeError, match="colour"):
+        trevolin.World(colour=1)
+    with pytest.raises(ValueError) as error:
+        trevolin.run(1, colour=1)
+    assert str(error.value) == keyword_message(batch("--colour", 1).stderr, "trevolin-batch")
 
 
 def test_run_checks_steps_and_every_as_the_tools_do(batch):
     with pytest.raises(ValueError) as error:
         trevolin.run(-1)
-    assert f"trevolin-batch: {error.value} (see --help)\n" == batch("--steps", -1).stderr
+    assert str(error.value) == keyword_message(batch("--steps", -1).stderr, "trevolin-batch")
     with pytest.raises(ValueError, match=r"^every: 0 is not in 1\.\.2147483647$"):
         trevolin.run(1, every=0)
 
@@ -184,3 +192,88 @@ def test_step_lets_other_threads_run():
     stepping.join()
     assert world.step_count == steps
     assert any(0 < count < steps for count in seen)
+
+
+def test_snapshots_fall_between_two_steps():
+    # Snapshots taken while another thread steps: each must be the world after
+    # some whole step, as a world stepped to that step alone shows it.
+    options = dict(seed=3, cell_size=1, size=(160, 120))
+    world = trevolin.World(**options)
+    steps = 40
+    stepping = threading.Thread(target=world.step, args=(steps,))
+    snapshots = []
+    stepping.start()
+    while stepping.is_alive():
+        snapshots.append(world.snapshot())
+    stepping.join()
+    assert any(0 < snapshot.step_count < steps for snapshot in snapshots)
+    again = trevolin.World(**options)
+    for snapshot in sorted(snapshots, key=lambda snapshot: snapshot.step_count):
+        again.step(snapshot.step_count - again.step_count)
+        for part in ["values", "levels", "visited", "distance", "agents"]:
+            assert numpy.array_equal(getattr(snapshot, part), getattr(again, part)), part
+        assert numpy.array_equal(snapshot.picture, again.picture())
+        assert (snapshot.global_min_text, snapshot.global_max_text) == (again.global_min_text,
+                                                                        again.global_max_text)
+
+
+def test_a_snapshot_is_a_copy():
+    world = trevolin.World(seed=2)
+    snapshot = world.snapshot()
+    world.step(2)
+    assert snapshot.step_count == 0 and snapshot.values.sum() == 0.0
+    assert not numpy.shares_memory(snapshot.values, world.values)
+
+
+# Worlds whose options and repr must rebuild their start exactly.
+STARTS = [
+    pytest.param({}, id="defaults"),
+    pytest.param({"seed": 9, "cell_size": 2, "size": (90, 60), "mode": "roulette", "noise": 2.5},
+                 id="given"),
+    pytest.param({"seed": 2**64 - 1, "diffuse": "0.1000000000000000001", "dscale": "1e-3"},
+                 id="exact-texts"),
+]
+
+
+@pytest.mark.parametrize("options", STARTS)
+def test_options_and_repr_rebuild_the_start(options):
+    world = trevolin.World(**options)
+    world.step(5)
+    assert world.seed == options.get("seed", 1)
+    assert {key: world.options[key] for key in options if key != "size"} == {
+        key: value for key, value in options.items() if key != "size"}
+    for rebuilt in [trevolin.World(**world.options), eval(repr(world), {"trevolin": trevolin})]:
+        assert repr(rebuilt) == repr(world)
+        rebuilt.step(5)
+        assert numpy.array_equal(rebuilt.values, world.values)
+        assert rebuilt.global_max_text == world.global_max_text
+
+
+def test_the_signature_holds_the_defaults():
+    import inspect
+    defaults = {name: parameter.default
+                for name, parameter in inspect.signature(trevolin.World).parameters.items()}
+    assert defaults == trevolin._trevolin._DEFAULTS
+    for name in defaults:
+        assert f"    {name}: " in trevolin.World.__doc__
+
+
+def test_every_property_and_method_is_described():
+    public = [name for name in dir(trevolin.World) if not name.startswith("_")]
+    assert {"options", "seed", "snapshot"} <= set(public)
+    for name in public:
+        assert getattr(trevolin.World, name).__doc__, name
+    assert "failed" in trevolin.StepError.__doc__
+
+
+def test_run_films_as_the_batch_tool_does(batch, tmp_path):
+    options = dict(seed=2, size=(120, 90), cell_size=2)
+    trevolin.run(12, every=3, film=tmp_path / "run.mkv", **options)
+    done = batch("--seed", 2, "--size", "120x90", "--cell-size", 2, "--steps", 12, "--every", 3,
+                 "--film", tmp_path / "batch.mkv")
+    assert done.returncode == 0, done.stderr
+    # The container has an id of its own each time: the frames are compared.
+    frames = [subprocess.run(["ffmpeg", "-v", "error", "-i", tmp_path / name, "-f", "rawvideo",
+                              "-pix_fmt", "rgb24", "-"], capture_output=True, check=True).stdout
+              for name in ("run.mkv", "batch.mkv")]
+    assert len(frames[0]) == 4 * 120 * 90 * 3 and frames[0] == frames[1]

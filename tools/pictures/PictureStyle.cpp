@@ -3,9 +3,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
+#include <string>
+
+#include "SweepPictures.h"
 
 namespace trevolin {
 namespace {
@@ -19,7 +24,29 @@ std::size_t LabelStride(std::int32_t pitch, std::int32_t extent) {
   return static_cast<std::size_t>(std::max(1, (extent + pitch - 1) / pitch));
 }
 
+// Qt's notes while it sets up its platform are about windows, which the pictures
+// never show (the XDG_RUNTIME_DIR one when that is unset, as under cron or ssh):
+// only its critical and fatal messages reach standard error.
+void OnlyGraveMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
+}
+
 }  // namespace
+
+void StartPictureApplication(const char* programName) {
+  if (QCoreApplication::instance() != nullptr) return;
+  // The lettering needs an application, and no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The application sees the program's name alone: no argument is taken for
+  // Qt's own (-platform, -reverse...).
+  static int argc = 1;
+  static std::string name = programName;
+  static char* argv[] = {name.data(), nullptr};
+  const QtMessageHandler previous = qInstallMessageHandler(OnlyGraveMessages);
+  // Kept to the end of the process, which may draw pictures at any time.
+  new QGuiApplication(argc, argv);
+  qInstallMessageHandler(previous);
+}
 
 QImage BlankPicture(QSize size) {
   QImage picture(size, QImage::Format_RGB32);

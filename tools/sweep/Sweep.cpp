@@ -312,6 +312,43 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
   WriteManifest(dir, written);
 }
 
+// Names what is wrong with a run's files and removes its record, so that the
+// run runs again.
+void ForgetRun(const TSweepOptions& options, std::int64_t run,
+               const std::vector<std::string>& faults, std::ostream& err) {
+  for (const std::string& fault : faults) {
+    err << kProgram << ": " << fault << ": run " << run << " runs again\n";
+  }
+  const fs::path record = fs::path(options.Out) / RunFiles(run, options.PerStep).front();
+  std::error_code error;
+  fs::remove(record, error);
+  if (error) throw EFileError("cannot remove '" + record.string() + "': " + error.message());
+}
+
+}  // namespace
+
+TFolderLock OpenSweepFolder(const TSweepOptions& options, const TSweepPlan& plan,
+                            TRunRecords& records, std::ostream& err) {
+  CheckSheetSize(plan, options.Thumb);
+  TFolderLock folder = TakeFolder(options.Out, options.Resume);
+  if (options.Resume) {
+    PrepareResumedFolder(options.Out, options);
+    TFolderRuns checked = CheckFolderRuns(options.Out, options.PerStep, plan.Every());
+    records = std::move(checked.Records);
+    for (const auto& [run, faults] : checked.Faults) ForgetRun(options, run, faults, err);
+  } else {
+    PrepareFolder(options.Out, PlanText(options.Plan), options.PerStep);
+  }
+  return folder;
+}
+
+void FinishSweepFolder(const TSweepOptions& options, const TSweepPlan& plan,
+                       const TRunRecords& records) {
+  WriteSweepFiles(options.Out, plan, records, options.Thumb, options.PerStep);
+}
+
+namespace {
+
 std::string JoinedValues(const std::vector<std::string>& values) {
   std::string text;
   for (const std::string& value : values) text += (text.empty() ? "" : ",") + value;
@@ -329,7 +366,6 @@ class TSweep {
  private:
   // Says why run is run again, and removes its record, so that no later
   // --resume takes the files it leaves for whole.
-  void ForgetRun(std::int64_t run, const std::vector<std::string>& faults);
   // A worker: takes the next run to do until none is left or the sweep stops.
   void Work();
   void RunOne(std::int64_t run);
@@ -360,29 +396,10 @@ TSweep::TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& er
     : Options(options), Out(out), Err(err), Plan(options), ShowProgress(showProgress) {}
 
 void TSweep::Prepare() {
-  CheckSheetSize(Plan, Options.Thumb);
-  Folder.emplace(TakeFolder(Options.Out, Options.Resume));
-  if (Options.Resume) {
-    PrepareResumedFolder(Options.Out, Options);
-    TFolderRuns checked = CheckFolderRuns(Options.Out, Options.PerStep, Plan.Every());
-    Records = std::move(checked.Records);
-    for (const auto& [run, faults] : checked.Faults) ForgetRun(run, faults);
-  } else {
-    PrepareFolder(Options.Out, PlanText(Options.Plan), Options.PerStep);
-  }
+  Folder.emplace(OpenSweepFolder(Options, Plan, Records, Err));
   for (std::int64_t run = 0; run < Plan.Runs(); ++run) {
     if (Plan.InShard(run) && Records.count(run) == 0) Todo.push_back(run);
   }
-}
-
-void TSweep::ForgetRun(std::int64_t run, const std::vector<std::string>& faults) {
-  for (const std::string& fault : faults) {
-    Err << kProgram << ": " << fault << ": run " << run << " runs again\n";
-  }
-  const fs::path record = fs::path(Options.Out) / RunFiles(run, Options.PerStep).front();
-  std::error_code error;
-  fs::remove(record, error);
-  if (error) throw EFileError("cannot remove '" + record.string() + "': " + error.message());
 }
 
 int TSweep::Run() {
@@ -396,7 +413,7 @@ int TSweep::Run() {
   const bool interrupted = InterruptSignal() != 0;
   if (FileError.empty()) {
     try {
-      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb, Options.PerStep);
+      FinishSweepFolder(Options, Plan, Records);
     } catch (const EFileError& e) {
       FileError = e.what();
     }

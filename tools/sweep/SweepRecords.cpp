@@ -149,7 +149,8 @@ TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& paramete
 }
 
 std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
-                                     const std::string& dir, bool perStep) {
+                                     const std::string& dir, bool perStep,
+                                     const std::function<bool()>& stop) {
   const auto start = std::chrono::steady_clock::now();
   TBatchOptions settings = plan.RunSettings(run);
   if (!dir.empty()) {
@@ -159,6 +160,7 @@ std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
   TWorldRun world(settings, *settings.Seed, TPlacement::Durable, TPlacement::Durable);
   // Runs share the cores: each keeps to its own.
   world.UseOneThread();
+  if (stop) world.StopWhen(stop);
   world.OpenRecord();
   std::vector<TMeasures> samples;
   if (plan.Every() > 0) {

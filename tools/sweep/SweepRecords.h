@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,9 +40,11 @@ TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& paramete
                       const std::vector<TMeasures>& samples, double seconds);
 // Runs number run of plan on the calling thread as a sweep runs it, with its
 // picture and, when perStep, its per-step CSV in the folder dir (no files when dir
-// is empty): its record, or none when a signal cut it short. Raises EFileError.
+// is empty): its record, or none when a signal, or stop where given, cut it
+// short. Raises EFileError.
 std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
-                                     const std::string& dir, bool perStep);
+                                     const std::string& dir, bool perStep,
+                                     const std::function<bool()>& stop = {});
 // Keeps record until the tables are written; raises EFileError.
 void WriteRecord(const std::string& dir, std::int64_t run, const TRunRecord& record);
 // The record of a run, kept in dir by WriteRecord; none when the text is not
