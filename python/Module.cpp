@@ -352,6 +352,15 @@ const std::vector<TCellViewEntry>& CellViews() {
       {"distance",
        [](const py::object& self) { return CellView<std::int32_t>(self, &TPythonWorld::DistanceField); },
        "Each cell's rounded pixel distance to the agent last deposited for, rows x columns int32."},
+      {"visits",
+       [](const py::object& self) { return CellView<std::uint32_t>(self, &TPythonWorld::VisitCountField); },
+       "How many times an agent has stood on each cell, rows x columns uint32."},
+      {"last_visitor",
+       [](const py::object& self) { return CellView<std::int32_t>(self, &TPythonWorld::LastVisitorField); },
+       "The index of the agent that stood on each cell last (-1 for none), rows x columns int32."},
+      {"last_visit_step",
+       [](const py::object& self) { return CellView<std::int32_t>(self, &TPythonWorld::LastVisitStepField); },
+       "The step at which an agent stood on each cell last (0 for none), rows x columns int32."},
   };
   return views;
 }

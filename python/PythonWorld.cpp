@@ -59,6 +59,9 @@ TCellField TPythonWorld::Field(const T* entries) {
 TCellField TPythonWorld::ValueField() const { return Field(World.Cells.Values()); }
 TCellField TPythonWorld::DistanceField() const { return Field(World.Cells.Distances()); }
 TCellField TPythonWorld::VisitedField() const { return Field(World.Cells.Visited()); }
+TCellField TPythonWorld::VisitCountField() const { return Field(World.Cells.VisitCounts()); }
+TCellField TPythonWorld::LastVisitorField() const { return Field(World.Cells.LastVisitors()); }
+TCellField TPythonWorld::LastVisitStepField() const { return Field(World.Cells.LastVisitSteps()); }
 
 TCellField TPythonWorld::LevelField() const {
   static_assert(std::endian::native == std::endian::little,

@@ -65,6 +65,9 @@ class TPythonWorld {
   // The low byte of the whole-number level, which is 0..255.
   TCellField LevelField() const;
   TCellField VisitedField() const;
+  TCellField VisitCountField() const;
+  TCellField LastVisitorField() const;
+  TCellField LastVisitStepField() const;
 
   const TWorld& State() const { return World; }
   // The options it was set up from, its seed among them.

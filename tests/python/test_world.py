@@ -143,7 +143,7 @@ def test_run_checks_steps_and_every_as_the_tools_do(batch):
         trevolin.run(1, every=0)
 
 
-FIELDS = ["values", "levels", "visited", "distance"]
+FIELDS = ["values", "levels", "visited", "distance", "visits", "last_visitor", "last_visit_step"]
 
 
 @pytest.mark.parametrize("field", FIELDS)
@@ -158,6 +158,28 @@ def test_cell_arrays_are_read_only_views_of_the_world(field):
     world.step(3)
     assert numpy.array_equal(view, getattr(world, field))
     assert not numpy.array_equal(view, before)
+
+
+def test_visits_count_where_the_agents_stood():
+    # Each step marks every agent's cell where it stands before it moves; the
+    # agent later in the list is the cell's last visitor.
+    world = trevolin.World(seed=3, agents=5, size=(80, 80), cell_size=2)
+    counts = numpy.zeros(world.visits.shape, dtype=numpy.int64)
+    last = numpy.full(world.visits.shape, -1)
+    when = numpy.zeros(world.visits.shape, dtype=numpy.int64)
+    for step in range(1, 41):
+        for index, agent in enumerate(world.agents):
+            counts[agent["grid_y"], agent["grid_x"]] += 1
+            last[agent["grid_y"], agent["grid_x"]] = index
+            when[agent["grid_y"], agent["grid_x"]] = step
+        world.step()
+    assert numpy.array_equal(world.visits, counts)
+    assert numpy.array_equal(world.last_visitor, last)
+    assert numpy.array_equal(world.last_visit_step, when)
+    assert numpy.array_equal(world.visited, counts > 0)
+    measures = world.measures()
+    assert measures["follows_others"] + measures["returns_own"] == measures["onto_visited"]
+    assert measures["distinct_cells"] == int((counts > 0).sum())
 
 
 def test_a_view_keeps_its_world():
