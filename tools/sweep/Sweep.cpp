@@ -23,6 +23,7 @@
 #include "PngWriter.h"
 #include "SweepOptions.h"
 #include "SweepPictures.h"
+#include "SweepHeat.h"
 #include "SweepPlan.h"
 #include "SweepRecords.h"
 #include "SweepSeries.h"
@@ -208,7 +209,7 @@ void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
 TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
   TSheetPlan sheet{plan.Varied(), {}, plan.FixedCaption()};
   for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
-    const std::int64_t run = combination * plan.SeedsPerCombination();
+    const std::int64_t run = plan.Run(combination, 0);
     const auto found = records.find(run);
     sheet.Entries.push_back(
         {PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
@@ -216,60 +217,11 @@ TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunR
   return sheet;
 }
 
-// n things, in the singular for one.
-std::string Counted(std::int64_t n, const std::string& thing) {
-  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
-
-// What the heat map's cells pool, and how many completed runs each holds.
-std::string PoolNote(const TSweepPlan& plan, const std::vector<std::int64_t>& counts) {
-  std::string pooled;
+void WriteHeatMap(const std::string& path, const std::string& heat, const TSweepPlan& plan,
+                  const TRunRecords& records) {
+  const THeatPicture picture = HeatOf(heat, plan, records);
   const std::vector<TSweepAxis> axes = plan.Varied();
-  for (std::size_t a = 2; a < axes.size(); ++a) {
-    pooled += std::to_string(axes[a].Values.size()) + " values of " + axes[a].Name + " x ";
-  }
-  pooled += Counted(plan.SeedsPerCombination(), "seed");
-  const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
-  const std::string held = *least == *most
-                               ? Counted(*least, "completed run")
-                               : std::to_string(*least) + " to " + Counted(*most, "completed run");
-  return "Each cell pools " + pooled + ": the mean of " + held;
-}
-
-// The means over every completed run of each cell of the first two varied
-// parameters, whatever the further parameters and the seeds.
-void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRecords& records) {
-  const std::vector<TSweepAxis> axes = plan.Varied();
-  const std::size_t cells = axes[0].Values.size() * axes[1].Values.size();
-  std::vector<double> visited(cells);
-  std::vector<double> reuse(cells);
-  std::vector<std::int64_t> visitedCount(cells);
-  std::vector<std::int64_t> reuseCount(cells);
-  for (const auto& [run, record] : records) {
-    const TRunResult result = ReadResult(record.Row);
-    if (!result.Ok()) continue;
-    const std::vector<std::size_t> at = plan.VariedIndices(plan.Combination(run));
-    const std::size_t cell = at[0] * axes[1].Values.size() + at[1];
-    if (const auto v = result.Measure("visited_fraction")) {
-      visited[cell] += *v;
-      ++visitedCount[cell];
-    }
-    if (const auto v = result.Measure("reuse_share")) {
-      reuse[cell] += *v;
-      ++reuseCount[cell];
-    }
-  }
-  const auto means = [](const std::vector<double>& sums, const std::vector<std::int64_t>& counts) {
-    std::vector<std::optional<double>> result(sums.size());
-    for (std::size_t i = 0; i < sums.size(); ++i) {
-      if (counts[i] > 0) result[i] = sums[i] / static_cast<double>(counts[i]);
-    }
-    return result;
-  };
-  WritePng(path,
-           MakeHeatMap(axes[0], axes[1], means(visited, visitedCount), means(reuse, reuseCount),
-                       PoolNote(plan, visitedCount)),
-           TPlacement::Durable);
+  WritePng(path, MakeHeatMap(axes[0], axes[1], picture.Measure, picture.Note), TPlacement::Durable);
 }
 
 // The tables of the runs there are and, once the folder has every run of the
@@ -278,7 +230,8 @@ void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRec
 // sweep takes time for the runs it did and none for the plan, and a shard,
 // which holds a share of the runs, leaves them to merge.
 void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
-                     std::int32_t thumb, bool perStep) {
+                     const TSweepOptions& options) {
+  const bool perStep = options.PerStep;
   const fs::path folder(dir);
   std::vector<std::string> written = {"plan.txt"};
   const auto write = [&](const std::string& name, const std::string& text) {
@@ -301,11 +254,11 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
       const std::vector<std::string> series = WriteSeriesSummaries(dir, plan, records);
       written.insert(written.end(), series.begin(), series.end());
     }
-    WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
+    WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), options.Thumb),
              TPlacement::Durable);
     written.push_back("sheet.png");
     if (plan.Varied().size() >= 2) {
-      WriteHeatMap((folder / "heatmap.png").string(), plan, records);
+      WriteHeatMap((folder / "heatmap.png").string(), options.Heat, plan, records);
       written.push_back("heatmap.png");
     }
   }
@@ -396,7 +349,7 @@ int TSweep::Run() {
   const bool interrupted = InterruptSignal() != 0;
   if (FileError.empty()) {
     try {
-      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb, Options.PerStep);
+      WriteSweepFiles(Options.Out, Plan, Records, Options);
     } catch (const EFileError& e) {
       FileError = e.what();
     }
@@ -510,8 +463,7 @@ class TMerge {
   std::ostream& Err;
   std::vector<std::string> PlanLines;
   std::optional<TSweepPlan> Plan;
-  bool PerStep = false;
-  std::int32_t Thumb = 0;
+  std::optional<TSweepOptions> PlanOptions;  // the shards' own
   std::vector<TFolderLock> ShardLocks;  // held to the end, so that no sweep changes a shard
   TRunRecords Records;
   std::map<std::int64_t, std::size_t> ShardOf;  // by run
@@ -520,13 +472,13 @@ class TMerge {
 int TMerge::Run() {
   if (!ReadPlan() || !GatherRuns()) return 1;
   const TFolderLock folder = TakeFolder(Options.Out, false);
-  PrepareFolder(Options.Out, PlanText(PlanLines), PerStep);
+  PrepareFolder(Options.Out, PlanText(PlanLines), PlanOptions->PerStep);
   for (const auto& [run, shard] : ShardOf) {
-    for (const std::string& name : RunFiles(run, PerStep)) {
+    for (const std::string& name : RunFiles(run, PlanOptions->PerStep)) {
       CopyFile((fs::path(Options.Shards[shard]) / name).string(), (fs::path(Options.Out) / name).string());
     }
   }
-  WriteSweepFiles(Options.Out, *Plan, Records, Thumb, PerStep);
+  WriteSweepFiles(Options.Out, *Plan, Records, *PlanOptions);
   Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n"
       << "folder: " << Options.Out << '\n';
   return 0;
@@ -557,8 +509,7 @@ bool TMerge::ReadPlan() {
     }
   }
   Plan.emplace(*first);
-  PerStep = first->PerStep;
-  Thumb = first->Thumb;
+  PlanOptions = first;
   return true;
 }
 
@@ -566,7 +517,7 @@ bool TMerge::GatherRuns() {
   bool whole = true;
   std::set<std::int64_t> faulty;  // named already
   for (std::size_t shard = 0; shard < Options.Shards.size(); ++shard) {
-    const TFolderRuns checked = CheckFolderRuns(Options.Shards[shard], PerStep, Plan->Every());
+    const TFolderRuns checked = CheckFolderRuns(Options.Shards[shard], PlanOptions->PerStep, Plan->Every());
     for (const auto& [run, faults] : checked.Faults) {
       for (const std::string& fault : faults) Err << kProgram << ": " << fault << "\n";
       faulty.insert(run);

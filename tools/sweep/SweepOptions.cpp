@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "BatchOptions.h"
+#include "SweepHeat.h"
 #include "ValueList.h"
 
 namespace trevolin {
@@ -54,6 +55,16 @@ std::vector<TSweepOption> PlanOptions() {
                         "from the count to keep the sheet a comfortable size)",
        [](TSweepOptions& o, const std::string& v) {
          o.Thumb = WholeNumber("--thumb", v, kMinThumb, kMaxThumb);
+       }},
+      {"--heat", "MEASURE",
+       "the heat map's measure: trapped, trails, spread or\n"
+       "failed, the share of a cell's runs in that regime,\n"
+       "or a measure column of runs.csv (visited_fraction,\n"
+       "follow_share, top_share, ...), its mean over the\n"
+       "completed runs (trails)",
+       [](TSweepOptions& o, const std::string& v) {
+         CheckHeat(v);
+         o.Heat = v;
        }},
       {"--shard", "K/N", "only the runs whose number modulo N is K (0 <= K < N)",
        [](TSweepOptions& o, const std::string& v) { Shard(v, o); }},
@@ -119,6 +130,7 @@ TSweepOptions ParseSweepOptions(const std::vector<std::string>& args) {
   TSweepOptions options;
   options.Jobs = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   options.Values.resize(RunOptions().size());
+  options.Heat = kDefaultHeat;
   const std::vector<TGivenOption> given = ApplyArguments(Options(), args, options);
   const TBatchOptions defaults;
   for (std::size_t i = 0; i < options.Values.size(); ++i) {
@@ -133,11 +145,14 @@ TSweepOptions ParseSweepOptions(const std::vector<std::string>& args) {
 }
 
 bool SamePlan(const TSweepOptions& a, const TSweepOptions& b) {
-  // What does not decide the files is set alike; every other field decides the
-  // plan, so that an option added to it is compared too.
+  // What does not decide the runs is set alike; every other field decides the
+  // plan, so that an option added to it is compared too. The pictures' options
+  // only change how the same runs are drawn.
   const auto planOnly = [](TSweepOptions options) {
     options.Out.clear();
     options.Jobs = 0;
+    options.Thumb = 0;
+    options.Heat.clear();
     options.Resume = options.DryRun = options.Help = options.Version = false;
     options.Plan.clear();
     return options;

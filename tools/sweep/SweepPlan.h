@@ -22,6 +22,10 @@ class TSweepPlan {
   std::int64_t Runs() const { return CombinationCount * Seeds; }
   std::int32_t SeedsPerCombination() const { return Seeds; }
   std::int64_t Combination(std::int64_t run) const { return run / Seeds; }
+  // The run of combination with its seed-th seed (from 0).
+  std::int64_t Run(std::int64_t combination, std::int32_t seed) const {
+    return combination * Seeds + seed;
+  }
   std::uint64_t Seed(std::int64_t run) const;
   bool InShard(std::int64_t run) const { return run % ShardCount == ShardIndex; }
   // Steps between two samples of the series; 0 for no series.
