@@ -341,7 +341,9 @@ TEST_F(SweepRunTest, AFolderWithASweepIsOnlyResumedWithItsOwnPlan) {
                            "' holds a sweep already; --resume it or choose another folder (see --help)\n");
   const TRunResult other = RunSweep(With(kPlan, {"--noise", "5", "--out", In("sweep"), "--resume"}));
   EXPECT_EQ(other.Status, 2);
-  EXPECT_EQ(other.Err, "trevolin-sweep: --resume: '" + In("sweep") + "' holds another plan (see --help)\n");
+  EXPECT_EQ(other.Err, "trevolin-sweep: --resume: '" + In("sweep") +
+                           "' holds --noise 4, this plan --noise 5: a sweep grows only by added values and "
+                           "seeds (see --help)\n");
   // Resuming a complete sweep runs nothing and changes nothing.
   const TRunResult resumed = RunSweep(With(kPlan, {"--out", In("sweep"), "--resume"}));
   EXPECT_EQ(resumed.Status, 0) << resumed.Err;

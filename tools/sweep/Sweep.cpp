@@ -77,18 +77,47 @@ void RemoveLeftovers(const fs::path& dir) {
   }
 }
 
-// The plan lines of dir's plan.txt, after its version line; none when another
-// version of the program made it.
-std::optional<std::vector<std::string>> StoredPlanLines(const std::string& dir) {
+// Between the plans of a grown sweep in plan.txt, each after the one it grew from.
+constexpr const char* kGrownLine = "grown to:";
+
+// The plans of dir's plan.txt, after its version line: the first as it was
+// given, then every plan it grew into; none when another version of the
+// program made it.
+std::optional<std::vector<std::vector<std::string>>> StoredPlans(const std::string& dir) {
   const std::vector<std::string> text = TextLines(ReadText(fs::path(dir) / "plan.txt"));
   if (text.empty() || text.front() != VersionLine()) return std::nullopt;
-  return std::vector<std::string>(text.begin() + 1, text.end());
+  std::vector<std::vector<std::string>> plans(1);
+  for (auto line = text.begin() + 1; line != text.end(); ++line) {
+    if (*line == kGrownLine) {
+      plans.emplace_back();
+    } else {
+      plans.back().push_back(*line);
+    }
+  }
+  return plans;
+}
+
+// The lines of plan.txt after its version line.
+std::vector<std::string> PlansLines(const std::vector<std::vector<std::string>>& plans) {
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& plan : plans) {
+    if (&plan != &plans.front()) lines.push_back(kGrownLine);
+    lines.insert(lines.end(), plan.begin(), plan.end());
+  }
+  return lines;
 }
 
 // The options of plan lines as plan.txt keeps them.
 TSweepOptions PlanOptionsOf(std::vector<std::string> lines) {
   lines.insert(lines.end(), {"--out", "."});
   return ParseSweepOptions(lines);
+}
+
+// The options of each plan; raises EBadOption for one this program does not take.
+std::vector<TSweepOptions> PlanHistory(const std::vector<std::vector<std::string>>& plans) {
+  std::vector<TSweepOptions> history;
+  for (const std::vector<std::string>& plan : plans) history.push_back(PlanOptionsOf(plan));
+  return history;
 }
 
 // Takes the sweep's folder for this process, making it unless it is to be
@@ -117,20 +146,37 @@ void MakeRunFolders(const std::string& dir, bool perStep) {
   }
 }
 
-// Makes the sweep in dir, which this process holds, ready to go on; raises
-// EBadOption unless it has the runs and files of options, which its plan.txt
-// may give in other words.
-void PrepareResumedFolder(const std::string& dir, const TSweepOptions& options) {
-  const std::optional<std::vector<std::string>> lines = StoredPlanLines(dir);
-  bool same = false;
+// Makes the sweep in dir, which this process holds, ready to go on as options
+// plan it, grown where options add values or seeds to the plan it holds: its
+// plans, the first first. Raises EBadOption unless dir's plan is options' in
+// other words or options grow it.
+std::vector<TSweepOptions> PrepareResumedFolder(const std::string& dir, const TSweepOptions& options) {
+  std::optional<std::vector<std::vector<std::string>>> plans = StoredPlans(dir);
+  std::vector<TSweepOptions> history;
   try {
-    same = lines && SamePlan(PlanOptionsOf(*lines), options);
+    if (plans) history = PlanHistory(*plans);
   } catch (const EBadOption&) {
     // A plan this program no longer takes is not this one.
   }
-  if (!same) throw EBadOption("--resume: '" + dir + "' holds another plan");
+  if (history.empty()) throw EBadOption("--resume: '" + dir + "' holds another plan");
+  if (!SamePlan(history.back(), options)) {
+    if (const std::optional<TGrowthFault> fault = GrowthFault(history.back(), options)) {
+      throw EBadOption("--resume: '" + dir + "' holds " + fault->Option + " " + fault->Before +
+                       ", this plan " + fault->Option + " " + fault->After +
+                       ": a sweep grows only by added values and seeds");
+    }
+    history.push_back(options);
+    plans->push_back(options.Plan);
+    try {
+      WriteWholeFile((fs::path(dir) / "plan.txt").string(), PlanText(PlansLines(*plans)),
+                     TPlacement::Durable);
+    } catch (const EFileError& e) {
+      throw EBadOption(std::string("--out: ") + e.what());
+    }
+  }
   RemoveLeftovers(dir);
   MakeRunFolders(dir, options.PerStep);
+  return history;
 }
 
 // Makes the new sweep's folder, which this process holds, ready and writes its
@@ -265,12 +311,6 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
   WriteManifest(dir, written);
 }
 
-std::string JoinedValues(const std::vector<std::string>& values) {
-  std::string text;
-  for (const std::string& value : values) text += (text.empty() ? "" : ",") + value;
-  return text;
-}
-
 class TSweep {
  public:
   TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
@@ -293,7 +333,7 @@ class TSweep {
   const TSweepOptions& Options;
   std::ostream& Out;
   std::ostream& Err;
-  TSweepPlan Plan;
+  std::optional<TSweepPlan> Plan;  // from Prepare on, grown where the folder's is
   std::optional<TFolderLock> Folder;  // held from Prepare to the end
   TRunRecords Records;
   std::vector<std::int64_t> Todo;
@@ -310,21 +350,22 @@ class TSweep {
 
 TSweep::TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& err,
                bool showProgress)
-    : Options(options), Out(out), Err(err), Plan(options), ShowProgress(showProgress) {}
+    : Options(options), Out(out), Err(err), ShowProgress(showProgress) {}
 
 void TSweep::Prepare() {
-  CheckSheetSize(Plan, Options.Thumb);
+  CheckSheetSize(TSweepPlan(Options), Options.Thumb);
   Folder.emplace(TakeFolder(Options.Out, Options.Resume));
   if (Options.Resume) {
-    PrepareResumedFolder(Options.Out, Options);
-    TFolderRuns checked = CheckFolderRuns(Options.Out, Options.PerStep, Plan.Every());
+    Plan.emplace(PrepareResumedFolder(Options.Out, Options));
+    TFolderRuns checked = CheckFolderRuns(Options.Out, Options.PerStep, Plan->Every());
     Records = std::move(checked.Records);
     for (const auto& [run, faults] : checked.Faults) ForgetRun(run, faults);
   } else {
     PrepareFolder(Options.Out, PlanText(Options.Plan), Options.PerStep);
+    Plan.emplace(Options);
   }
-  for (std::int64_t run = 0; run < Plan.Runs(); ++run) {
-    if (Plan.InShard(run) && Records.count(run) == 0) Todo.push_back(run);
+  for (std::int64_t run = 0; run < Plan->Runs(); ++run) {
+    if (Plan->InShard(run) && Records.count(run) == 0) Todo.push_back(run);
   }
 }
 
@@ -349,7 +390,7 @@ int TSweep::Run() {
   const bool interrupted = InterruptSignal() != 0;
   if (FileError.empty()) {
     try {
-      WriteSweepFiles(Options.Out, Plan, Records, Options);
+      WriteSweepFiles(Options.Out, *Plan, Records, Options);
     } catch (const EFileError& e) {
       FileError = e.what();
     }
@@ -375,7 +416,7 @@ void TSweep::Work() {
 }
 
 void TSweep::RunOne(std::int64_t run) {
-  const std::optional<TRunRecord> record = RunPlanned(Plan, run, Options.Out, Options.PerStep);
+  const std::optional<TRunRecord> record = RunPlanned(*Plan, run, Options.Out, Options.PerStep);
   // A run a signal cut short leaves nothing: --resume runs it again.
   if (!record) return;
   WriteRecord(Options.Out, run, *record);
@@ -484,32 +525,39 @@ int TMerge::Run() {
   return 0;
 }
 
+// Whether a and b hold the same plans, grown in the same steps: the same runs
+// under the same numbers.
+bool SameHistory(const std::vector<TSweepOptions>& a, const std::vector<TSweepOptions>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), SamePlan);
+}
+
 bool TMerge::ReadPlan() {
-  std::optional<TSweepOptions> first;
+  std::optional<std::vector<TSweepOptions>> first;
   for (const std::string& shard : Options.Shards) {
     if (!fs::exists(fs::path(shard) / "plan.txt")) {
       throw EBadOption("merge: '" + shard + "' holds no sweep");
     }
     ShardLocks.emplace_back(shard, TFolderLock::TKind::Shared);
-    const std::optional<std::vector<std::string>> lines = StoredPlanLines(shard);
-    if (!lines) {
+    const std::optional<std::vector<std::vector<std::string>>> plans = StoredPlans(shard);
+    if (!plans) {
       Err << kProgram << ": '" << shard << "' was made by another version than " << VersionLine()
           << "\n";
       return false;
     }
-    const std::vector<std::string> unsharded = UnshardedPlan(*lines);
-    const TSweepOptions options = PlanOptionsOf(unsharded);
+    std::vector<std::vector<std::string>> unsharded;
+    for (const std::vector<std::string>& plan : *plans) unsharded.push_back(UnshardedPlan(plan));
+    const std::vector<TSweepOptions> history = PlanHistory(unsharded);
     if (!first) {
-      PlanLines = unsharded;
-      first = options;
-    } else if (!SamePlan(options, *first)) {
+      PlanLines = PlansLines(unsharded);
+      first = history;
+    } else if (!SameHistory(history, *first)) {
       Err << kProgram << ": '" << shard << "' holds another plan than '" << Options.Shards.front()
           << "'\n";
       return false;
     }
   }
   Plan.emplace(*first);
-  PlanOptions = first;
+  PlanOptions = first->back();
   return true;
 }
 

@@ -87,7 +87,9 @@ std::vector<TSweepOption> Options() {
          o.Jobs = WholeNumber("--jobs", v, 1, kMaxJobs);
        }},
       {"--resume", "", "runs only the runs DIR is missing, for a sweep\n"
-                       "that was interrupted; the plan must be DIR's",
+                       "that was interrupted; the plan must be DIR's or\n"
+                       "grow it by more values and seeds, whose runs are\n"
+                       "numbered after DIR's",
        [](TSweepOptions& o, const std::string&) { o.Resume = true; }},
       {"--dry-run", "", "prints the number of runs and the varied\n"
                        "parameters, and exits",
@@ -158,6 +160,56 @@ bool SamePlan(const TSweepOptions& a, const TSweepOptions& b) {
     return options;
   };
   return planOnly(a) == planOnly(b);
+}
+
+std::string JoinedValues(const std::vector<std::string>& values) {
+  std::string text;
+  for (const std::string& value : values) text += (text.empty() ? "" : ",") + value;
+  return text;
+}
+
+namespace {
+
+std::string SeedRange(const TSweepOptions& options) {
+  return std::to_string(options.FirstSeed) + ".." +
+         std::to_string(options.FirstSeed + static_cast<std::uint64_t>(options.Seeds - 1));
+}
+
+std::string EveryText(const TSweepOptions& options) {
+  return options.Every > 0 ? std::to_string(options.Every) : "none";
+}
+
+std::string ShardText(const TSweepOptions& options) {
+  return std::to_string(options.ShardIndex) + "/" + std::to_string(options.ShardCount);
+}
+
+}  // namespace
+
+std::optional<TGrowthFault> GrowthFault(const TSweepOptions& before, const TSweepOptions& after) {
+  const std::vector<TRunOption>& run = RunOptions();
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    for (const std::string& value : before.Values[i]) {
+      if (std::find(after.Values[i].begin(), after.Values[i].end(), value) == after.Values[i].end()) {
+        return TGrowthFault{run[i].Option.Name, JoinedValues(before.Values[i]), JoinedValues(after.Values[i])};
+      }
+    }
+  }
+  const auto last = [](const TSweepOptions& o) { return o.FirstSeed + static_cast<std::uint64_t>(o.Seeds - 1); };
+  if (after.FirstSeed > before.FirstSeed || last(after) < last(before)) {
+    return TGrowthFault{"--seeds", SeedRange(before), SeedRange(after)};
+  }
+  if (after.Every != before.Every) return TGrowthFault{"--every", EveryText(before), EveryText(after)};
+  if (after.PerStep != before.PerStep) {
+    return TGrowthFault{"--per-step", before.PerStep ? "on" : "off", after.PerStep ? "on" : "off"};
+  }
+  if (ShardText(after) != ShardText(before)) return TGrowthFault{"--shard", ShardText(before), ShardText(after)};
+  // Any other option of the plan must be the same too.
+  TSweepOptions grown = before;
+  grown.Values = after.Values;
+  grown.Seeds = after.Seeds;
+  grown.FirstSeed = after.FirstSeed;
+  if (!SamePlan(grown, after)) return TGrowthFault{"the plan", "one plan", "another"};
+  return std::nullopt;
 }
 
 std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ TSweepOptions ParseSweepOptions(const std::vector<std::string>& args);
 // given in: ranges and lists of the same values, a default left out or given.
 // The options of the pictures alone (--thumb, --heat) do not count.
 bool SamePlan(const TSweepOptions& a, const TSweepOptions& b);
+
+// values as a comma list.
+std::string JoinedValues(const std::vector<std::string>& values);
+
+// Why a sweep of before cannot grow into after: the option whose values after
+// does not all keep, and both its values ("--threshold", "90,157", "90"); none
+// when every run of before is one of after's and its files are the same.
+struct TGrowthFault {
+  std::string Option;
+  std::string Before;
+  std::string After;
+};
+std::optional<TGrowthFault> GrowthFault(const TSweepOptions& before, const TSweepOptions& after);
 
 // The plan lines without the shard's, which the shards of one plan share.
 std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan);
