@@ -464,7 +464,7 @@ std::optional<TRecordRows> SweepRun(const std::vector<std::string>& args, std::i
 class TPythonSweepFolder {
  public:
   explicit TPythonSweepFolder(const std::vector<std::string>& args)
-      : Options(SweepOptionsOf(args)), Plan(Options), Lock(Open(Options, Plan, Found)) {}
+      : Options(SweepOptionsOf(args)), Lock(Open(Options, Plan, Found)) {}
 
   // The completed runs it held.
   TRecordMap Held() const {
@@ -477,18 +477,19 @@ class TPythonSweepFolder {
   }
   void Finish(const TRecordMap& rows) {
     const TRunRecords records = Records(rows);
-    FinishSweepFolder(Options, Plan, records);
+    FinishSweepFolder(Options, *Plan, records);
   }
 
  private:
   // The folder's pictures need an application of Qt's.
-  static TFolderLock Open(const TSweepOptions& options, const TSweepPlan& plan, TRunRecords& found) {
+  static TFolderLock Open(const TSweepOptions& options, std::optional<TSweepPlan>& plan,
+                          TRunRecords& found) {
     StartPictureApplication("trevolin");
     return InSweepWords([&] { return OpenSweepFolder(options, plan, found, std::cerr); });
   }
 
   TSweepOptions Options;
-  TSweepPlan Plan;
+  std::optional<TSweepPlan> Plan;  // the folder's
   TRunRecords Found;
   TFolderLock Lock;
 };

@@ -4,6 +4,7 @@
 // does not make a trail.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ enum class TRegime {
   Spread,   // neither: the agents roam, as random walkers do
   Failed,   // a step failed
 };
+
+// Every regime, in the order the tables list them.
+inline constexpr std::array<TRegime, 4> kRegimes = {TRegime::Trapped, TRegime::Trails,
+                                                    TRegime::Spread, TRegime::Failed};
 
 // Thresholds of the rules, named so that the README and the tests say the same.
 struct TRegimeRules {

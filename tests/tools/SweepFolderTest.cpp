@@ -17,6 +17,8 @@
 #include <thread>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <algorithm>
 #include <vector>
 
 #include "BatchTestSupport.h"
@@ -368,6 +370,202 @@ TEST_F(SweepFolderTest, ShardsAndResumesMatchByTheirRunsNotByTheWordsOfThePlan) 
   const TRunResult merged = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1")});
   ASSERT_EQ(merged.Status, 0) << merged.Err;
   EXPECT_TRUE(SweepFiles(In("merged")) == SweepFiles(In("whole")));
+}
+
+// The first field of line, a run's number, as the whole plan numbers that run.
+std::string WithRunOf(const std::string& line, const std::map<std::string, std::string>& numbers) {
+  const std::size_t comma = line.find(',');
+  return numbers.at(line.substr(0, comma)) + line.substr(comma);
+}
+
+// Each line of a table after its header with its run renumbered, in run order.
+std::string RenumberedTable(const std::string& text, const std::map<std::string, std::string>& numbers) {
+  const std::vector<std::string> lines = Lines(text);
+  std::vector<std::pair<std::int64_t, std::string>> rows;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string row = WithRunOf(lines[i], numbers);
+    rows.emplace_back(std::stoll(row.substr(0, row.find(','))), row);
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string renumbered = lines.at(0) + "\n";
+  for (const auto& [run, row] : rows) renumbered += row + "\n";
+  return renumbered;
+}
+
+// The files of the folder grown as they would be under the numbers of the folder
+// whole, the same plan run at once: each run found by its row of runs.csv, which
+// but for its number is the same in both. The manifest, which lists the files
+// by their names, is left out.
+std::map<std::string, std::string> AsNumberedIn(const std::string& grown, const std::string& whole) {
+  std::map<std::string, std::string> runOf;  // a row without its number: its run in whole
+  for (const std::string& row : Lines(ReadFile(whole + "/runs.csv"))) runOf[row.substr(row.find(','))] = row.substr(0, row.find(','));
+  std::map<std::string, std::string> numbers;  // grown's run: whole's
+  for (const std::string& row : Lines(ReadFile(grown + "/runs.csv"))) {
+    const auto found = runOf.find(row.substr(row.find(',')));
+    EXPECT_NE(found, runOf.end()) << "no such run in the whole sweep: " << row;
+    if (found != runOf.end()) numbers[row.substr(0, row.find(','))] = found->second;
+  }
+  std::map<std::string, std::string> files;
+  for (const auto& [file, content] : SweepFiles(grown)) {
+    std::string name = file;
+    std::string text = content;
+    if (name == "manifest.csv") continue;
+    const std::size_t at = name.find("run-");
+    if (at != std::string::npos) {
+      const std::string number = numbers.at(std::to_string(std::stoll(name.substr(at + 4, 6))));
+      name.replace(at + 4, 6, std::string(6 - number.size(), '0') + number);
+    }
+    if (name == "runs.csv" || name == "series.csv") text = RenumberedTable(text, numbers);
+    if (name.rfind("records/", 0) == 0) {
+      std::string lines;
+      for (const std::string& line : Lines(text)) lines += WithRunOf(line, numbers) + "\n";
+      text = lines;
+    }
+    if (name == "baseline.csv") {
+      std::string lines;
+      for (const std::string& line : Lines(text)) {
+        std::vector<std::string> fields(1);
+        for (const char c : line) {
+          if (c == ',') {
+            fields.emplace_back();
+          } else {
+            fields.back() += c;
+          }
+        }
+        for (const std::size_t f : {std::size_t{10}, std::size_t{11}}) {
+          if (numbers.count(fields[f]) > 0) fields[f] = numbers.at(fields[f]);
+        }
+        std::string joined;
+        for (const std::string& field : fields) joined += (joined.empty() ? "" : ",") + field;
+        lines += joined + "\n";
+      }
+      text = lines;
+    }
+    files[name] = text;
+  }
+  return files;
+}
+
+// Growing a finished sweep: more seeds, more values (one before the others), or both.
+struct TGrowthCase {
+  const char* Name;
+  std::vector<std::string> First;  // the options the folder is first run with
+  std::vector<std::string> Grown;  // and then resumed with
+  int NewRuns;
+};
+
+void PrintTo(const TGrowthCase& c, std::ostream* out) { *out << c.Name; }
+
+// Two modes, random among them, so that the baseline is made again too.
+const std::vector<std::string> kGrowthPlan = {"--size", "40x40", "--agents", "5", "--steps", "30",
+                                              "--mode", "hill,random", "--every", "7", "--per-step"};
+
+class SweepGrowthTest : public test::TScratchTest, public ::testing::WithParamInterface<TGrowthCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SweepGrowthTest,
+    ::testing::ValuesIn(std::vector<TGrowthCase>{
+        {"MoreSeeds", {"--threshold", "90,157", "--seeds", "2"}, {"--threshold", "90,157", "--seeds", "3"}, 4},
+        {"AnEarlierSeed", {"--seeds", "2", "--seed", "2"}, {"--seeds", "3"}, 2},
+        {"MoreValues", {"--threshold", "90,157"}, {"--threshold", "30,90,157,170"}, 4},
+        {"AFixedOptionVaried", {"--threshold", "90,157"}, {"--threshold", "90,157", "--noise", "4,0"}, 4},
+        {"Both", {"--threshold", "90,157", "--seeds", "2"}, {"--threshold", "30,90,157", "--seeds", "3"}, 10},
+    }),
+    [](const ::testing::TestParamInfo<TGrowthCase>& info) { return std::string(info.param.Name); });
+
+TEST_P(SweepGrowthTest, AGrownSweepIsTheWholePlanItsRunsKeepingTheirNumbers) {
+  const std::vector<std::string> first = With(kGrowthPlan, GetParam().First);
+  const std::vector<std::string> grown = With(kGrowthPlan, GetParam().Grown);
+  ASSERT_EQ(RunSweep(With(first, {"--out", In("grown")})).Status, 0);
+  const auto before = SweepFiles(In("grown"));
+  const TRunResult resumed = RunSweep(With(grown, {"--out", In("grown"), "--resume"}));
+  ASSERT_EQ(resumed.Status, 0) << resumed.Err;
+  EXPECT_EQ(resumed.Out.rfind("runs: " + std::to_string(GetParam().NewRuns) + "\n", 0), 0u) << resumed.Out;
+  // The runs there were keep their numbers and files; the new ones come after them.
+  const auto after = SweepFiles(In("grown"));
+  std::size_t kept = 0;
+  for (const auto& [name, text] : before) {
+    if (name.find("run-") == std::string::npos) continue;
+    EXPECT_EQ(after.at(name), text) << name;
+    ++kept;
+  }
+  EXPECT_EQ(Lines(ReadFile(In("grown/runs.csv"))).size(), 1 + kept / 3 + GetParam().NewRuns);
+  ASSERT_EQ(RunSweep(With(grown, {"--out", In("whole")})).Status, 0);
+  std::map<std::string, std::string> whole = SweepFiles(In("whole"));
+  whole.erase("manifest.csv");
+  const std::map<std::string, std::string> renumbered = AsNumberedIn(In("grown"), In("whole"));
+  EXPECT_EQ(renumbered.size(), whole.size());
+  for (const auto& [name, text] : whole) {
+    if (name == "plan.txt") continue;  // the grown folder's names both plans
+    ASSERT_EQ(renumbered.count(name), 1u) << name;
+    EXPECT_TRUE(renumbered.at(name) == text) << name;
+  }
+  // plan.txt keeps both plans, which number the runs; a second resume of the
+  // grown plan runs nothing and grows nothing.
+  const std::string plan = ReadFile(In("grown/plan.txt"));
+  const std::string wholePlan = ReadFile(In("whole/plan.txt"));
+  EXPECT_NE(plan.find("\ngrown to:\n" + wholePlan.substr(wholePlan.find('\n') + 1)), std::string::npos) << plan;
+  const TRunResult again = RunSweep(With(grown, {"--out", In("grown"), "--resume"}));
+  EXPECT_EQ(again.Out.rfind("runs: 0\n", 0), 0u) << again.Out;
+  EXPECT_EQ(ReadFile(In("grown/plan.txt")), plan);
+}
+
+// A plan that drops a run of the folder's, or changes its files, is refused, naming
+// the option and both its values; the folder is left as it was.
+struct TNoGrowthCase {
+  std::vector<std::string> Resumed;  // after --threshold 90,157 --seeds 2 --seed 2
+  const char* Fault;
+};
+
+void PrintTo(const TNoGrowthCase& c, std::ostream* out) { *out << c.Fault; }
+
+class SweepNoGrowthTest : public test::TScratchTest, public ::testing::WithParamInterface<TNoGrowthCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SweepNoGrowthTest,
+    ::testing::ValuesIn(std::vector<TNoGrowthCase>{
+        {{"--threshold", "90,170", "--seeds", "2", "--seed", "2"}, "--threshold 90,157, this plan --threshold 90,170"},
+        {{"--threshold", "90,157", "--seeds", "2", "--seed", "2", "--steps", "40"}, "--steps 30, this plan --steps 40"},
+        {{"--threshold", "90,157", "--seeds", "2", "--seed", "3"}, "--seeds 2..3, this plan --seeds 3..4"},
+        {{"--threshold", "90,157", "--seeds", "2", "--seed", "2", "--every", "5"}, "--every 7, this plan --every 5"},
+        {{"--threshold", "90,157", "--seeds", "3", "--seed", "1", "--shard", "0/2"}, "--shard 0/1, this plan --shard 0/2"},
+    }));
+
+TEST_P(SweepNoGrowthTest, RefusesAPlanThatDropsARunNamingTheOptionAndBothValues) {
+  const std::vector<std::string> plan = {"--size", "40x40", "--agents", "5", "--steps", "30", "--every", "7"};
+  ASSERT_EQ(RunSweep(With(plan, {"--threshold", "90,157", "--seeds", "2", "--seed", "2", "--out", In("sweep")})).Status, 0);
+  const auto files = test::FolderFiles(In("sweep"));
+  std::vector<std::string> resumed = {"--size", "40x40", "--agents", "5"};
+  if (std::find(GetParam().Resumed.begin(), GetParam().Resumed.end(), "--steps") == GetParam().Resumed.end()) {
+    resumed.insert(resumed.end(), {"--steps", "30"});
+  }
+  if (std::find(GetParam().Resumed.begin(), GetParam().Resumed.end(), "--every") == GetParam().Resumed.end()) {
+    resumed.insert(resumed.end(), {"--every", "7"});
+  }
+  const TRunResult refused = RunSweep(With(With(resumed, GetParam().Resumed), {"--out", In("sweep"), "--resume"}));
+  EXPECT_EQ(refused.Status, 2);
+  EXPECT_EQ(refused.Err, "trevolin-sweep: --resume: '" + In("sweep") + "' holds " + GetParam().Fault +
+                             ": a sweep grows only by added values and seeds (see --help)\n");
+  EXPECT_TRUE(test::FolderFiles(In("sweep")) == files);
+}
+
+// The thumbnails' edge and the heat map's measure only draw the same runs: a
+// resume with others runs nothing and grows nothing, and draws with them.
+TEST_F(SweepFolderTest, TheOptionsOfThePicturesMakeNoOtherPlan) {
+  const std::vector<std::string> plan = {"--size", "40x40", "--agents", "5", "--steps", "30",
+                                         "--threshold", "90,157", "--wiggle", "0,20"};
+  ASSERT_EQ(RunSweep(With(plan, {"--out", In("sweep")})).Status, 0);
+  ASSERT_EQ(RunSweep(With(plan, {"--thumb", "20", "--heat", "visited_fraction", "--out", In("other")})).Status, 0);
+  const std::string planText = ReadFile(In("sweep/plan.txt"));
+  const TRunResult resumed =
+      RunSweep(With(plan, {"--thumb", "20", "--heat", "visited_fraction", "--out", In("sweep"), "--resume"}));
+  ASSERT_EQ(resumed.Status, 0) << resumed.Err;
+  EXPECT_EQ(resumed.Out.rfind("runs: 0\n", 0), 0u) << resumed.Out;
+  EXPECT_EQ(ReadFile(In("sweep/plan.txt")), planText);
+  for (const char* picture : {"sheet.png", "heatmap.png"}) {
+    EXPECT_EQ(ReadFile(In(std::string("sweep/") + picture)), ReadFile(In(std::string("other/") + picture))) << picture;
+  }
 }
 
 }  // namespace

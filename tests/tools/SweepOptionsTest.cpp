@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--seeds", "2"}, {}, false},
         {{"--seed", "2"}, {}, false},
         {{"--per-step"}, {}, false},
-        {{"--thumb", "64"}, {}, false},
+        // The pictures' options draw the same runs.
+        {{"--thumb", "64"}, {}, true},
+        {{"--heat", "follow_share"}, {"--heat", "trapped"}, true},
         {{"--shard", "0/2"}, {"--shard", "1/2"}, false},
     }));
 
@@ -214,7 +216,7 @@ TEST(SweepHelpTest, DocumentsEveryOptionTheFilesAndTheExitStatuses) {
   for (const char* text :
        {"--agents N", "--cell-size N", "--threshold DEG", "--wiggle DEG", "--mode hill|roulette|random",
         "--diffuse X", "--noise X", "--dscale X", "--size WxH", "--steps N", "--seeds N", "--seed S",
-        "--per-step", "--thumb PX", "--shard K/N", "--out DIR", "--jobs N", "--resume", "--dry-run",
+        "--per-step", "--thumb PX", "--heat MEASURE", "--shard K/N", "--out DIR", "--jobs N", "--resume", "--dry-run",
         "--version", "in use by another sweep",
         "merge --out DIR SHARD_DIR...", "FROM:TO:STEP", "baseline", "runs.csv", "summary.csv",
         "pictures/", "sheet.png", "heatmap.png", "timings.csv", "plan.txt", "Exit status: 0"}) {

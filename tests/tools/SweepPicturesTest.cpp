@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -270,17 +271,24 @@ TEST_F(SweepPicturesTest, HonoursAGivenThumbnailEdgeBeyondTheBound) {
   }
 }
 
+// A heat map's measure of a share, or of another kind.
+THeatMeasure Heat(std::vector<std::optional<double>> values, bool share = true) {
+  return {share ? "a share" : "a count", share, std::move(values)};
+}
+
 TEST_F(SweepPicturesTest, RefusesInputsThatDoNotMatchTheirAxes) {
   const std::vector<TSweepAxis> axes = AxesOfSizes({2, 3});
   EXPECT_THROW(MakeContactSheet({axes, std::vector<TSheetEntry>(5), ""}, 0), std::invalid_argument);
   EXPECT_THROW(MakeContactSheet({AxesOfSizes({2, 0}), {}, ""}, 0), std::invalid_argument);
-  const std::vector<std::optional<double>> six(6, 0.5);
-  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], six, std::vector<std::optional<double>>(5), ""),
+  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], Heat(std::vector<std::optional<double>>(5, 0.5)), ""),
                std::invalid_argument);
-  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], {0.5, 0.5, 0.5, 0.5, 0.5, std::nan("")}, six, ""),
+  for (const bool share : {true, false}) {
+    EXPECT_THROW(MakeHeatMap(axes[0], axes[1], Heat({0.5, 0.5, 0.5, 0.5, 0.5, std::nan("")}, share), ""),
+                 std::invalid_argument);
+  }
+  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], Heat({0.5, 0.5, 0.5, 0.5, 0.5, 1.5}), ""),
                std::invalid_argument);
-  EXPECT_THROW(MakeHeatMap(axes[0], axes[1], {0.5, 0.5, 0.5, 0.5, 0.5, 1.5}, six, ""),
-               std::invalid_argument);
+  EXPECT_NO_THROW(MakeHeatMap(axes[0], axes[1], Heat({0.5, 0.5, 0.5, 0.5, 0.5, 1.5}, false), ""));
 }
 
 // The sheet's caption and the heat map's note stand on a line of their own over
@@ -294,13 +302,11 @@ TEST_F(SweepPicturesTest, TheCaptionAndTheNoteTakeALineAboveThePicture) {
   EXPECT_GE(line, 14) << "a line of text";
   const QImage sheet =
       MakeContactSheet({axes, std::vector<TSheetEntry>(4, {In("none.png"), "ok"}), caption}, 40);
-  const QImage map = MakeHeatMap(axes[0], axes[1], std::vector<std::optional<double>>(4, 0.5),
-                                 std::vector<std::optional<double>>(4, 0.5), caption);
-  const THeatMap mapLayout(axes[0], axes[1], std::vector<std::optional<double>>(4, 0.5),
-                           std::vector<std::optional<double>>(4, 0.5), caption);
-  const THeatMap plainMap(axes[0], axes[1], std::vector<std::optional<double>>(4, 0.5),
-                          std::vector<std::optional<double>>(4, 0.5), "");
-  EXPECT_EQ(mapLayout.CellRect(0, 0, 0).top() - plainMap.CellRect(0, 0, 0).top(), line);
+  const THeatMeasure halves = Heat(std::vector<std::optional<double>>(4, 0.5));
+  const QImage map = MakeHeatMap(axes[0], axes[1], halves, caption);
+  const THeatMap mapLayout(axes[0], axes[1], halves, caption);
+  const THeatMap plainMap(axes[0], axes[1], halves, "");
+  EXPECT_EQ(mapLayout.CellRect(0, 0).top() - plainMap.CellRect(0, 0).top(), line);
   for (const QImage* picture : {&sheet, &map}) {
     // The text is wider than the grid: it reaches beyond the first 200 pixels.
     EXPECT_GT(CountPixels(*picture, QRect(200, 12, picture->width() - 212, line - 4), IsInk), 0u);
@@ -308,13 +314,15 @@ TEST_F(SweepPicturesTest, TheCaptionAndTheNoteTakeALineAboveThePicture) {
 }
 
 // A heat map's layout promises, case by case: every value of both axes labelled
-// however many there are, each cell coloured on the fixed 0..1 scale (the colour
-// of a value does not depend on the other values) with its value printed where it
-// fits, brightness rising with the value, and grey "no data" cells.
+// however many there are, each cell coloured by its place on the scale (a share's
+// on the fixed 0..1, another measure's from its least value to its greatest)
+// with its value printed where it fits, brightness rising with the value, and
+// grey "no data" cells.
 struct THeatMapCase {
   const char* Name;
   TSweepAxis X;
   TSweepAxis Y;
+  bool Share;
 };
 
 std::ostream& operator<<(std::ostream& out, const THeatMapCase& c) { return out << c.Name; }
@@ -326,20 +334,21 @@ TSweepAxis Numbered(const std::string& name, std::size_t count, const std::strin
 }
 
 const std::vector<THeatMapCase> kHeatMapCases = {
-    {"Numbers", {"threshold", {"100", "135", "170"}}, {"dscale", {"0.05", "0.10", "0.15", "0.20"}}},
-    {"WideWords", Numbered("size", 20, "x1000"), {"mode", {"hill", "roulette", "random"}}},
-    {"ManyRows", Numbered("agents", 2, ""), Numbered("threshold", 40, "")},
+    {"Numbers", {"threshold", {"100", "135", "170"}}, {"dscale", {"0.05", "0.10", "0.15", "0.20"}}, true},
+    {"NumbersOfACount", {"threshold", {"100", "135", "170"}}, {"dscale", {"0.05", "0.10", "0.15", "0.20"}}, false},
+    {"WideWords", Numbered("size", 20, "x1000"), {"mode", {"hill", "roulette", "random"}}, true},
+    {"ManyRows", Numbered("agents", 2, ""), Numbered("threshold", 40, ""), false},
 };
 
 class HeatMapTest : public ::testing::TestWithParam<THeatMapCase> {};
 INSTANTIATE_TEST_SUITE_P(Axes, HeatMapTest, ::testing::ValuesIn(kHeatMapCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// The colour a heat map gives value, read from a map of one cell.
+// The colour a heat map of a share gives value, read from a map of one cell.
 QColor ColourOf(double value) {
   const TSweepAxis one{"a", {"1"}};
-  const THeatMap layout(one, one, {value}, {value}, "");
-  return MakeHeatMap(one, one, {value}, {value}, "").pixelColor(layout.CellRect(0, 0, 0).topLeft());
+  const THeatMap layout(one, one, Heat({value}), "");
+  return MakeHeatMap(one, one, Heat({value}), "").pixelColor(layout.CellRect(0, 0).topLeft());
 }
 
 // Whether the label of value k of axis 0 (columns) or 1 (rows) is drawn by cell:
@@ -348,68 +357,87 @@ QColor ColourOf(double value) {
 bool ShowsLabel(TSweepAxis x, TSweepAxis y, int axis, std::size_t k, const QImage& map,
                 const QRect& cell) {
   (axis == 0 ? x : y).Values[k] = "";
-  const std::vector<std::optional<double>> none(x.Values.size() * y.Values.size());
-  const QImage blanked = MakeHeatMap(x, y, none, none, "Each cell pools 3 seeds");
+  const QImage blanked =
+      MakeHeatMap(x, y, Heat(std::vector<std::optional<double>>(x.Values.size() * y.Values.size())),
+                  "Each cell pools 3 seeds");
   const QRect labels = axis == 0 ? QRect(cell.left(), 0, cell.width(), cell.top())
                                  : QRect(0, cell.top(), cell.left(), cell.height());
   // The values of an axis are equally wide: a blank one leaves the layout as it is.
   return blanked.size() == map.size() && blanked.copy(labels) != map.copy(labels);
 }
 
-TEST_P(HeatMapTest, LabelsEveryValueAndColoursEachCellOnTheFixedScale) {
+TEST_P(HeatMapTest, LabelsEveryValueAndColoursEachCellByItsPlaceOnTheScale) {
   const THeatMapCase& c = GetParam();
   const std::size_t cells = c.X.Values.size() * c.Y.Values.size();
-  const std::size_t missing = cells / 2;
-  std::vector<std::optional<double>> visited;
-  std::vector<std::optional<double>> reuse;
+  // Shares from 0 to 1; counts from 10 to 100. Every step of the span once, in
+  // an order of their own (7 is prime to every count of cells), but the middle one.
+  const double low = c.Share ? 0.0 : 10.0;
+  const double span = c.Share ? 1.0 : 90.0;
+  std::vector<std::optional<double>> values;
   for (std::size_t i = 0; i < cells; ++i) {
-    visited.push_back(static_cast<double>(i * 5 % cells) / static_cast<double>(cells - 1));
-    reuse.push_back(i == missing ? std::nullopt : std::optional<double>(0.3 + 0.4 * i / cells));
+    const std::size_t step = i * 7 % cells;
+    if (step == cells / 2) {
+      values.emplace_back();
+    } else {
+      values.push_back(low + span * static_cast<double>(step) / static_cast<double>(cells - 1));
+    }
   }
-  const THeatMap layout(c.X, c.Y, visited, reuse, "Each cell pools 3 seeds");
-  const QImage map = MakeHeatMap(c.X, c.Y, visited, reuse, "Each cell pools 3 seeds");
+  const THeatMeasure measure = Heat(values, c.Share);
+  const THeatMap layout(c.X, c.Y, measure, "Each cell pools 3 seeds");
+  const QImage map = MakeHeatMap(c.X, c.Y, measure, "Each cell pools 3 seeds");
   ASSERT_EQ(map.size(), layout.Size());
-  const std::vector<std::optional<double>>* measures[] = {&visited, &reuse};
-  for (std::size_t panel = 0; panel < 2; ++panel) {
-    const std::vector<std::optional<double>>& values = *measures[panel];
-    std::vector<std::pair<double, int>> brightnessByValue;
-    for (std::size_t i = 0; i < cells; ++i) {
-      const QRect cell = layout.CellRect(panel, i / c.Y.Values.size(), i % c.Y.Values.size());
-      const QColor colour = map.pixelColor(cell.topLeft());
-      if (values[i]) {
-        EXPECT_EQ(colour, ColourOf(*values[i])) << "panel " << panel << ", cell " << i;
-        // The ends of the scale are its darkest and lightest colours.
-        if (*values[i] == 0.0 || *values[i] == 1.0) {
-          EXPECT_EQ(colour, *values[i] == 0.0 ? QColor(68, 1, 84) : QColor(253, 231, 37)) << i;
-        }
-        brightnessByValue.emplace_back(*values[i], qGray(colour.rgb()));
-      } else {
-        EXPECT_EQ(colour, kNoPictureGrey) << "no data, panel " << panel;
+  // The data reach both ends of the scale: a count's scale is the data's.
+  EXPECT_EQ(layout.Least(), low);
+  EXPECT_EQ(layout.Greatest(), low + span);
+  std::vector<std::pair<double, int>> brightnessByValue;
+  for (std::size_t i = 0; i < cells; ++i) {
+    const QRect cell = layout.CellRect(i / c.Y.Values.size(), i % c.Y.Values.size());
+    const QColor colour = map.pixelColor(cell.topLeft());
+    if (values[i]) {
+      const double position = (*values[i] - low) / span;
+      EXPECT_EQ(colour, ColourOf(position)) << "cell " << i;
+      // The ends of the scale are its darkest and lightest colours.
+      if (position == 0.0 || position == 1.0) {
+        EXPECT_EQ(colour, position == 0.0 ? QColor(68, 1, 84) : QColor(253, 231, 37)) << i;
       }
-      if (i / c.Y.Values.size() == 0) {
-        EXPECT_TRUE(ShowsLabel(c.X, c.Y, 1, i % c.Y.Values.size(), map, cell)) << panel << ", " << i;
-      }
-      if (i % c.Y.Values.size() == 0) {
-        EXPECT_TRUE(ShowsLabel(c.X, c.Y, 0, i / c.Y.Values.size(), map, cell)) << panel << ", " << i;
-      }
-      // The value is printed over its cell where a line of it fits.
-      const bool fits = values[i] && cell.width() >= 40;
-      const std::size_t printed =
-          CountPixels(map, cell, [colour](QColor pixel) { return pixel != colour; });
-      EXPECT_EQ(printed > 0, fits) << "panel " << panel << ", cell " << i;
+      brightnessByValue.emplace_back(*values[i], qGray(colour.rgb()));
+    } else {
+      EXPECT_EQ(colour, kNoPictureGrey) << "no data, cell " << i;
     }
-    std::sort(brightnessByValue.begin(), brightnessByValue.end());
-    for (std::size_t i = 1; panel == 0 && i < brightnessByValue.size(); ++i) {
-      EXPECT_LE(brightnessByValue[i - 1].second, brightnessByValue[i].second)
-          << "value " << brightnessByValue[i].first;
+    if (i / c.Y.Values.size() == 0) {
+      EXPECT_TRUE(ShowsLabel(c.X, c.Y, 1, i % c.Y.Values.size(), map, cell)) << i;
     }
+    if (i % c.Y.Values.size() == 0) {
+      EXPECT_TRUE(ShowsLabel(c.X, c.Y, 0, i / c.Y.Values.size(), map, cell)) << i;
+    }
+    // The value is printed over its cell where a line of it fits.
+    const bool fits = values[i] && cell.width() >= 40;
+    const std::size_t printed =
+        CountPixels(map, cell, [colour](QColor pixel) { return pixel != colour; });
+    EXPECT_EQ(printed > 0, fits) << "cell " << i;
   }
+  std::sort(brightnessByValue.begin(), brightnessByValue.end());
+  for (std::size_t i = 1; i < brightnessByValue.size(); ++i) {
+    EXPECT_LE(brightnessByValue[i - 1].second, brightnessByValue[i].second)
+        << "value " << brightnessByValue[i].first;
+  }
+}
+
+// A measure whose cells all hold one value has no span: each cell takes the
+// middle of the scale.
+TEST(HeatMapScaleTest, OneValueEverywhereTakesTheMiddleOfTheScale) {
+  const TSweepAxis x{"a", {"1", "2"}};
+  const THeatMeasure measure = Heat({7.0, std::nullopt}, false);
+  const THeatMap layout(x, {"b", {"1"}}, measure, "");
+  EXPECT_EQ(MakeHeatMap(x, {"b", {"1"}}, measure, "").pixelColor(layout.CellRect(0, 0).topLeft()),
+            ColourOf(0.5));
 }
 
 // The curves' layout promises, case by case: a legend entry in each line colour,
 // every combination's line in its colour in its own chart (the second axis across,
 // further ones as blocks), its interval as a band of the same colour around it,
-// and shares on 0..1.
+// shares on 0..1, every block's values on a scale of its own, and the steps up
+// to the plan's last one, past the last sample.
 struct TCurvesCase {
   const char* Name;
   std::vector<std::size_t> Sizes;  // values per varied axis
@@ -418,7 +446,7 @@ struct TCurvesCase {
 std::ostream& operator<<(std::ostream& out, const TCurvesCase& c) { return out << c.Name; }
 
 const std::vector<TCurvesCase> kCurvesCases = {
-    {"NothingVaried", {}}, {"Lines", {3}}, {"Panels", {2, 3}}, {"Blocks", {2, 2, 2}}};
+    {"NothingVaried", {}}, {"Lines", {3}}, {"Panels", {2, 3}}, {"Blocks", {2, 2, 2}}, {"FourBlocks", {2, 1, 2, 2}}};
 
 class CurvesTest : public ::testing::TestWithParam<TCurvesCase> {};
 INSTANTIATE_TEST_SUITE_P(Axes, CurvesTest, ::testing::ValuesIn(kCurvesCases),
@@ -427,15 +455,27 @@ INSTANTIATE_TEST_SUITE_P(Axes, CurvesTest, ::testing::ValuesIn(kCurvesCases),
 // Flat curves from step 0 to 100, each at its own level, with a band of +-0.04.
 double Level(std::size_t combination) { return 0.15 + 0.1 * static_cast<double>(combination % 8); }
 
+constexpr std::int32_t kLastStep = 160;
+
+// What the levels of measure are multiplied by in combination's block: a share
+// as it is, a count ten times larger from block to block.
+double Factor(const TCurveMeasure& measure, std::size_t combination, std::size_t blocks) {
+  if (measure.Scale == TMeasureScale::Share) return 1.0;
+  return measure.Scale == TMeasureScale::Log ? 1e100 : 40.0 * std::pow(10.0, combination % blocks);
+}
+
 TEST_P(CurvesTest, DrawsEachCombinationsMeanAndBandInItsColourInItsChart) {
   const std::vector<TSweepAxis> axes = AxesOfSizes(GetParam().Sizes);
   const std::size_t combinations = CombinationCount(axes);
+  std::size_t blocks = 1;
+  for (std::size_t a = 2; a < axes.size(); ++a) blocks *= axes[a].Values.size();
   std::vector<TCurveMeasure> measures;
-  for (const bool share : {true, false}) {
-    TCurveMeasure measure{share ? "a share" : "a count", "units", share, {}};
+  for (const TMeasureScale scale : {TMeasureScale::Share, TMeasureScale::Linear, TMeasureScale::Log}) {
+    TCurveMeasure measure{"a measure", "units", scale, {}};
     for (std::size_t c = 0; c < combinations; ++c) {
-      const double level = Level(c) * (share ? 1.0 : 40.0);
-      const double half = 0.04 * (share ? 1.0 : 40.0);
+      const double factor = Factor(measure, c, blocks);
+      const double level = Level(c) * factor;
+      const double half = 0.04 * factor;
       std::vector<TCurvePoint> curve;
       for (std::int32_t step = 0; step <= 100; step += 10) {
         curve.push_back({step, level, level - half, level + half});
@@ -444,25 +484,36 @@ TEST_P(CurvesTest, DrawsEachCombinationsMeanAndBandInItsColourInItsChart) {
     }
     measures.push_back(measure);
   }
-  const TCurves layout(axes, measures);
-  const QImage picture = MakeCurves(axes, measures);
+  const TCurves layout(axes, measures, kLastStep);
+  const QImage picture = MakeCurves(axes, measures, kLastStep);
   ASSERT_EQ(picture.size(), layout.Size());
   const QColor paper(255, 255, 255);
   for (std::size_t m = 0; m < measures.size(); ++m) {
-    const double scale = m == 0 ? 1.0 : 40.0;
     for (std::size_t c = 0; c < combinations; ++c) {
+      const double factor = Factor(measures[m], c, blocks);
       const QColor colour = layout.LineColour(c);
-      EXPECT_TRUE(layout.PlotRect(m, c).contains(layout.At(m, c, 50, Level(c) * scale)));
-      EXPECT_EQ(picture.pixelColor(layout.At(m, c, 50, Level(c) * scale)), colour)
+      const QRect plot = layout.PlotRect(m, c);
+      EXPECT_TRUE(plot.contains(layout.At(m, c, 50, Level(c) * factor)));
+      EXPECT_EQ(picture.pixelColor(layout.At(m, c, 50, Level(c) * factor)), colour)
           << "the line of combination " << c << ", measure " << m;
       // Inside the band, away from the line: the colour laid thinly over the paper.
-      const QColor band = picture.pixelColor(layout.At(m, c, 45, (Level(c) + 0.03) * scale));
+      const QColor band = picture.pixelColor(layout.At(m, c, 45, (Level(c) + 0.03) * factor));
       EXPECT_NE(band, paper) << "the band of combination " << c;
       EXPECT_NE(band, colour) << "the band of combination " << c;
       for (const auto& [b, p, l] : {std::tuple{band.red(), paper.red(), colour.red()},
                                     std::tuple{band.green(), paper.green(), colour.green()},
                                     std::tuple{band.blue(), paper.blue(), colour.blue()}}) {
         EXPECT_TRUE((b <= p && b >= l) || (b >= p && b <= l)) << "combination " << c;
+      }
+      // The step axis ends at the plan's last step, not at the last sample.
+      EXPECT_EQ(layout.At(m, c, kLastStep, Level(c) * factor).x(), plot.right());
+      EXPECT_EQ(layout.At(m, c, 0, Level(c) * factor).x(), plot.left());
+      EXPECT_NE(picture.pixelColor(layout.At(m, c, 130, Level(c) * factor)), colour)
+          << "no line past the last sample";
+      // Each block's largest value in the upper half of its charts, however much
+      // larger another block's are.
+      if (measures[m].Scale == TMeasureScale::Linear) {
+        EXPECT_LT(layout.At(m, c, 50, 0.89 * factor).y(), plot.center().y()) << "combination " << c;
       }
     }
   }
@@ -478,6 +529,32 @@ TEST_P(CurvesTest, DrawsEachCombinationsMeanAndBandInItsColourInItsChart) {
         << "the value named beside legend entry " << v;
   }
   EXPECT_NE(layout.LineColour(0), layout.LineColour(combinations - 1)) << "one colour per value";
+}
+
+// A field measure on a log axis: each power of ten the same height, whether the
+// values are near 1 or near the largest double; a value of 0 at the foot.
+TEST(CurvesLogTest, GivesEachPowerOfTenTheSameHeight) {
+  for (const double base : {1.0, 1e250}) {
+    TCurveMeasure measure{"a field", "field units", TMeasureScale::Log, {{}}};
+    for (std::int32_t i = 0; i <= 5; ++i) {
+      measure.Curves[0].push_back({i * 10, i == 0 ? 0.0 : base * std::pow(10.0, 10 * i), {}, {}});
+    }
+    const TCurves layout({}, {measure}, 50);
+    const QRect plot = layout.PlotRect(0, 0);
+    EXPECT_EQ(layout.At(0, 0, 0, 0.0).y(), plot.bottom()) << base;
+    std::vector<int> heights;
+    for (std::int32_t i = 1; i < 5; ++i) {
+      heights.push_back(layout.At(0, 0, 0, base * std::pow(10.0, 10 * i)).y() -
+                        layout.At(0, 0, 0, base * std::pow(10.0, 10 * (i + 1))).y());
+    }
+    EXPECT_GT(heights.front(), 10) << base;
+    for (const int height : heights) EXPECT_NEAR(height, heights.front(), 1) << base;
+    // The largest value within the chart, at least halfway up.
+    const QPoint top = layout.At(0, 0, 50, base * 1e50);
+    EXPECT_TRUE(plot.contains(top)) << base;
+    EXPECT_LT(top.y(), plot.center().y()) << base;
+    EXPECT_NO_THROW(MakeCurves({}, {measure}, 50));
+  }
 }
 
 }  // namespace

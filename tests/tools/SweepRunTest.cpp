@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,20 @@ std::string TenDigits(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.10g", value);
   return text;
+}
+
+// The field of each row of a table under the column name of its header.
+std::vector<std::map<std::string, std::string>> Table(const std::string& path) {
+  const std::vector<std::string> lines = Lines(ReadFile(path));
+  const std::vector<std::string> header = Fields(lines.at(0));
+  std::vector<std::map<std::string, std::string>> rows;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> fields = Fields(lines[i]);
+    EXPECT_EQ(fields.size(), header.size()) << lines[i];
+    std::map<std::string, std::string>& row = rows.emplace_back();
+    for (std::size_t f = 0; f < std::min(fields.size(), header.size()); ++f) row[header[f]] = fields[f];
+  }
+  return rows;
 }
 
 // A small plan: two thresholds, two wiggles, two seeds.
@@ -149,33 +165,72 @@ TEST_F(SweepRunTest, ARunThatStopsWithAnErrorGetsItsRowAndTheSweepGoesOn) {
   for (int run = 0; run < 4; ++run) {
     EXPECT_TRUE(std::filesystem::exists(In("sweep/pictures/run-00000" + std::to_string(run) + ".png")));
   }
-  const std::vector<std::string> summary = Lines(ReadFile(In("sweep/summary.csv")));
-  ASSERT_EQ(summary.size(), 5u);
-  const std::vector<std::string> completed = Fields(summary[1]);
-  EXPECT_EQ(std::vector<std::string>(completed.begin() + 10, completed.begin() + 13),
-            (std::vector<std::string>{"1", "1", Fields(rows[1])[17]}));
-  const std::vector<std::string> none = Fields(summary[2]);
-  EXPECT_EQ(std::vector<std::string>(none.begin() + 10, none.end()),
-            (std::vector<std::string>{"1", "0", "", "", "", "", "", "", "", ""}));
+  const auto summary = Table(In("sweep/summary.csv"));
+  ASSERT_EQ(summary.size(), 4u);
+  EXPECT_EQ(summary[0].at("seeds_run"), "1");
+  EXPECT_EQ(summary[0].at("seeds_completed"), "1");
+  EXPECT_EQ(summary[0].at("visited_fraction_mean"), Fields(rows[1])[17]);
+  EXPECT_EQ(summary[1].at("seeds_run"), "1");
+  EXPECT_EQ(summary[1].at("seeds_completed"), "0");
+  EXPECT_EQ(summary[1].at("runs_failed"), "1");
+  for (const auto& [column, field] : summary[1]) {
+    if (column.find("_mean") != std::string::npos || column.find("_sd") != std::string::npos ||
+        column.find("_min") != std::string::npos || column.find("_max") != std::string::npos) {
+      EXPECT_EQ(field, "") << column;
+    }
+  }
 }
 
-TEST_F(SweepRunTest, TheSummaryGivesMeanSpreadAndRangeOverTheSeeds) {
-  ASSERT_EQ(RunSweep({"--size", "40x40", "--steps", "20", "--seeds", "3", "--out", In("sweep")}).Status, 0);
-  const std::vector<std::string> rows = Lines(ReadFile(In("sweep/runs.csv")));
-  ASSERT_EQ(rows.size(), 4u);
-  std::vector<double> visited;
-  for (std::size_t i = 1; i < 4; ++i) visited.push_back(std::stod(Fields(rows[i])[17]));
-  const double mean = (visited[0] + visited[1] + visited[2]) / 3;
+class SweepSummaryTest : public test::TScratchTest, public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Measures, SweepSummaryTest,
+                         ::testing::Values("visited_fraction", "reuse_share", "follow_share", "top_share",
+                                           "trapped_agents", "trail_largest"));
+
+TEST_P(SweepSummaryTest, TheSummaryGivesMeanSpreadAndRangeOverTheSeeds) {
+  const std::string name = GetParam();
+  // Long enough for the second half's measures; the seeds chosen for values that differ.
+  ASSERT_EQ(RunSweep({"--size", "40x40", "--steps", "100", "--seeds", "3", "--out", In("sweep")}).Status, 0);
+  const auto runs = Table(In("sweep/runs.csv"));
+  ASSERT_EQ(runs.size(), 3u);
+  std::vector<double> values;
+  for (const auto& run : runs) values.push_back(std::stod(run.at(name)));
+  const double mean = (values[0] + values[1] + values[2]) / 3;
   double squares = 0;
-  for (const double v : visited) squares += (v - mean) * (v - mean);
-  const std::vector<std::string> summary = Fields(Lines(ReadFile(In("sweep/summary.csv")))[1]);
-  EXPECT_EQ(summary[10], "3");
-  EXPECT_EQ(summary[11], "3");
+  for (const double v : values) squares += (v - mean) * (v - mean);
+  const auto summary = Table(In("sweep/summary.csv"));
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0].at("seeds_run"), "3");
+  EXPECT_EQ(summary[0].at("seeds_completed"), "3");
   // The statistics with 10 significant digits, the runs' own values exactly.
-  EXPECT_EQ(summary[12], TenDigits(mean));
-  EXPECT_EQ(summary[13], TenDigits(std::sqrt(squares / 2)));
-  EXPECT_EQ(std::stod(summary[14]), *std::min_element(visited.begin(), visited.end()));
-  EXPECT_EQ(std::stod(summary[15]), *std::max_element(visited.begin(), visited.end()));
+  EXPECT_EQ(summary[0].at(name + "_mean"), TenDigits(mean));
+  EXPECT_EQ(summary[0].at(name + "_sd"), TenDigits(std::sqrt(squares / 2)));
+  EXPECT_EQ(std::stod(summary[0].at(name + "_min")), *std::min_element(values.begin(), values.end()));
+  EXPECT_EQ(std::stod(summary[0].at(name + "_max")), *std::max_element(values.begin(), values.end()));
+}
+
+// Each combination counts its runs in every regime, failed ones too.
+TEST_F(SweepRunTest, TheSummaryCountsTheRunsOfEachRegime) {
+  ASSERT_EQ(RunSweep({"--size", "40x40", "--steps", "100", "--threshold", "0,90", "--dscale", "0.1,-1",
+                      "--seeds", "3", "--out", In("sweep")})
+                .Status,
+            0);
+  const auto runs = Table(In("sweep/runs.csv"));
+  const auto summary = Table(In("sweep/summary.csv"));
+  ASSERT_EQ(summary.size(), 4u);
+  std::set<std::string> seen;
+  for (std::size_t combination = 0; combination < summary.size(); ++combination) {
+    std::map<std::string, int> counts;
+    for (std::size_t seed = 0; seed < 3; ++seed) ++counts[runs.at(combination * 3 + seed).at("regime")];
+    for (const char* regime : {"trapped", "trails", "spread", "failed"}) {
+      EXPECT_EQ(summary[combination].at(std::string("runs_") + regime), std::to_string(counts[regime]))
+          << "combination " << combination << ", " << regime;
+      if (counts[regime] > 0) seen.insert(regime);
+    }
+  }
+  // The counts tell regimes apart: more than one of them among the runs.
+  EXPECT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.count("failed"), 1u);
 }
 
 TEST_F(SweepRunTest, WritesTheSheetAndWithTwoVariedParametersTheHeatMap) {
@@ -192,22 +247,81 @@ TEST_F(SweepRunTest, WritesTheSheetAndWithTwoVariedParametersTheHeatMap) {
             TContactSheet({threshold}, 0, "agents 10, cell-size 4, wiggle 0, mode hill, diffuse 0.04, "
                                           "noise 4, dscale 0.1, size 40x40, steps 10; seed 1")
                 .Size());
-  // One run a cell: the means are the runs' own numbers.
-  std::vector<std::optional<double>> visited;
-  std::vector<std::optional<double>> reuse;
-  const std::vector<std::string> rows = Lines(ReadFile(In("two/runs.csv")));
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    visited.push_back(std::stod(Fields(rows[i])[17]));
-    reuse.push_back(std::stod(Fields(rows[i])[20]));
-  }
-  const QImage heatMap(QString::fromStdString(In("two/heatmap.png")));
-  EXPECT_FALSE(heatMap.isNull());
-  // The same picture, pixel for pixel, as drawn from those means and the note
-  // that says what a cell pools.
-  EXPECT_EQ(heatMap.convertToFormat(QImage::Format_RGB32),
-            MakeHeatMap(threshold, wiggle, visited, reuse,
-                        "Each cell pools 1 seed: the mean of 1 completed run"));
+  EXPECT_TRUE(std::filesystem::exists(In("two/heatmap.png")));
   EXPECT_FALSE(std::filesystem::exists(In("one/heatmap.png")));
+}
+
+// The heat map of each kind of --heat: a regime's share of the runs, a share's
+// mean, a count's mean, each named in the title.
+struct THeatCase {
+  const char* Name;
+  std::vector<std::string> Heat;  // the option, none for the default
+  const char* Title;
+  const char* Column;  // of runs.csv
+  bool Regime;         // the share of the runs whose column holds Regime
+  const char* Note;
+};
+
+void PrintTo(const THeatCase& c, std::ostream* out) { *out << c.Name; }
+
+class SweepHeatTest : public test::TScratchTest, public ::testing::WithParamInterface<THeatCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Measures, SweepHeatTest,
+    ::testing::ValuesIn(std::vector<THeatCase>{
+        {"TrailsByDefault", {}, "share of runs in the trails regime", "regime", true,
+         "Each cell pools 1 seed: the share of 1 run with a regime"},
+        {"Trapped", {"--heat", "trapped"}, "share of runs in the trapped regime", "regime", true,
+         "Each cell pools 1 seed: the share of 1 run with a regime"},
+        {"AShare", {"--heat", "follow_share"}, "mean follow_share over the run's second half (share of moves)",
+         "follow_share", false, "Each cell pools 1 seed: the mean of 1 completed run"},
+        {"ACount", {"--heat", "trapped_agents"}, "mean trapped_agents over the run's second half (agents)",
+         "trapped_agents", false, "Each cell pools 1 seed: the mean of 1 completed run"},
+        {"TheVisitedFraction", {"--heat", "visited_fraction"},
+         "mean visited_fraction at the last completed step (share of cells)", "visited_fraction", false,
+         "Each cell pools 1 seed: the mean of 1 completed run"},
+    }),
+    [](const ::testing::TestParamInfo<THeatCase>& info) { return std::string(info.param.Name); });
+
+TEST_P(SweepHeatTest, ShowsTheChosenMeasureUnderItsNameOnItsScale) {
+  const THeatCase& c = GetParam();
+  // Long enough for the second half to tell a regime.
+  const std::vector<std::string> plan = {"--size", "40x40", "--steps", "100", "--threshold", "90,157",
+                                         "--wiggle", "0,20", "--out", In("sweep")};
+  ASSERT_EQ(RunSweep(With(plan, c.Heat)).Status, 0);
+  const std::vector<std::string> rows = Lines(ReadFile(In("sweep/runs.csv")));
+  const std::vector<std::string> header = Fields(rows[0]);
+  const auto column = static_cast<std::size_t>(std::find(header.begin(), header.end(), c.Column) - header.begin());
+  ASSERT_LT(column, header.size()) << c.Column;
+  // One run a cell: the means are the runs' own numbers.
+  THeatMeasure measure{c.Title, c.Regime || std::string(c.Column) != "trapped_agents", {}};
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::string field = Fields(rows[i])[column];
+    ASSERT_FALSE(field.empty()) << rows[i];
+    if (c.Regime) {
+      measure.Values.push_back(field == (c.Heat.empty() ? "trails" : c.Heat.back()) ? 1.0 : 0.0);
+    } else {
+      measure.Values.push_back(std::stod(field));
+    }
+  }
+  const QImage heatMap(QString::fromStdString(In("sweep/heatmap.png")));
+  ASSERT_FALSE(heatMap.isNull());
+  // The same picture, pixel for pixel, as drawn from those values, the title and
+  // the note that says what a cell pools.
+  EXPECT_EQ(heatMap.convertToFormat(QImage::Format_RGB32),
+            MakeHeatMap({"threshold", {"90", "157"}}, {"wiggle", {"0", "20"}}, measure, c.Note));
+}
+
+TEST_F(SweepRunTest, RefusesAHeatMeasureNotInTheListNamingTheChoices) {
+  const TRunResult refused = RunSweep({"--heat", "reuse", "--out", In("sweep")});
+  EXPECT_EQ(refused.Status, 2);
+  EXPECT_EQ(refused.Err,
+            "trevolin-sweep: --heat: 'reuse' is none of trapped, trails, spread, failed, visited_fraction, "
+            "reuse_share, follow_share, own_share, distinct_cells, revisit_time, visits_gini, "
+            "effective_cells, top_share, gyration_mean, gyration_least, displacement_mean, msd, "
+            "trapped_agents, trail_cells, trail_groups, trail_largest, field_low, field_high, "
+            "field_range, field_contrast (see --help)\n");
+  EXPECT_FALSE(std::filesystem::exists(In("sweep")));
 }
 
 TEST_F(SweepRunTest, DrawsAProgressBarOnlyWhenAskedAndReportsAtTheEnd) {
@@ -235,7 +349,9 @@ TEST_F(SweepRunTest, AFolderWithASweepIsOnlyResumedWithItsOwnPlan) {
                            "' holds a sweep already; --resume it or choose another folder (see --help)\n");
   const TRunResult other = RunSweep(With(kPlan, {"--noise", "5", "--out", In("sweep"), "--resume"}));
   EXPECT_EQ(other.Status, 2);
-  EXPECT_EQ(other.Err, "trevolin-sweep: --resume: '" + In("sweep") + "' holds another plan (see --help)\n");
+  EXPECT_EQ(other.Err, "trevolin-sweep: --resume: '" + In("sweep") +
+                           "' holds --noise 4, this plan --noise 5: a sweep grows only by added values and "
+                           "seeds (see --help)\n");
   // Resuming a complete sweep runs nothing and changes nothing.
   const TRunResult resumed = RunSweep(With(kPlan, {"--out", In("sweep"), "--resume"}));
   EXPECT_EQ(resumed.Status, 0) << resumed.Err;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -58,15 +59,61 @@ std::vector<double> RoundTicks(double largest) {
   return ticks;
 }
 
-std::string TickText(double value) { return QString::number(value, 'g', 6).toStdString(); }
+std::string NumberText(double value) { return QString::number(value, 'g', 6).toStdString(); }
+
+// Exponents of ten written out as numbers; beyond them, as 1eN.
+constexpr double kLeastWrittenOut = -3.0;
+constexpr double kMostWrittenOut = 5.0;
 
 }  // namespace
 
-QImage MakeCurves(const std::vector<TSweepAxis>& axes, const std::vector<TCurveMeasure>& measures) {
-  return TCurves(axes, measures).Paint();
+QImage MakeCurves(const std::vector<TSweepAxis>& axes, const std::vector<TCurveMeasure>& measures,
+                  std::int32_t lastStep) {
+  return TCurves(axes, measures, lastStep).Paint();
 }
 
-TCurves::TCurves(std::vector<TSweepAxis> axes, std::vector<TCurveMeasure> measures)
+double TCurves::TScale::Position(double value) const {
+  if (!Log) return (value - Low) / (High - Low);
+  return value > 0.0 ? (std::log10(value) - Low) / (High - Low) : 0.0;
+}
+
+double TCurves::TScale::TickPosition(double tick) const { return (tick - Low) / (High - Low); }
+
+std::string TCurves::TScale::TickText(double tick) const {
+  if (!Log || (tick >= kLeastWrittenOut && tick <= kMostWrittenOut)) {
+    return NumberText(Log ? std::pow(10.0, tick) : tick);
+  }
+  return "1e" + std::to_string(static_cast<std::int64_t>(tick));
+}
+
+// A log axis spans whole powers of ten, a tick on every one or every few, since
+// a field grows over hundreds of them.
+TCurves::TScale TCurves::MakeScale(TMeasureScale kind, double largest, double leastPositive) {
+  TScale scale;
+  if (kind == TMeasureScale::Share) {
+    scale.Ticks = {0.0, 0.25, 0.5, 0.75, 1.0};
+  } else if (kind == TMeasureScale::Linear) {
+    scale.Ticks = RoundTicks(largest);
+  } else {
+    scale.Log = true;
+    double low = 0.0;
+    double high = 1.0;
+    if (std::isfinite(leastPositive)) {
+      low = std::floor(std::log10(leastPositive));
+      high = std::max(std::ceil(std::log10(largest)), low + 1.0);
+    }
+    const double stride = std::ceil((high - low) / kTicks);
+    for (double tick = low; scale.Ticks.empty() || scale.Ticks.back() < high; tick += stride) {
+      scale.Ticks.push_back(tick);
+    }
+  }
+  scale.Low = scale.Ticks.front();
+  scale.High = scale.Ticks.back();
+  return scale;
+}
+
+TCurves::TCurves(std::vector<TSweepAxis> axes, std::vector<TCurveMeasure> measures,
+                 std::int32_t lastStep)
     : Axes(std::move(axes)), Measures(std::move(measures)) {
   RequireGuiApplication();
   std::size_t combinations = 1;
@@ -76,43 +123,47 @@ TCurves::TCurves(std::vector<TSweepAxis> axes, std::vector<TCurveMeasure> measur
     }
     combinations *= axis.Values.size();
   }
+  if (lastStep < 1) throw std::invalid_argument("the curves need a last step of 1 or more");
   for (std::size_t a = 2; a < Axes.size(); ++a) Blocks *= Axes[a].Values.size();
-  double lastStep = 0.0;
   for (const TCurveMeasure& measure : Measures) {
     if (measure.Curves.size() != combinations) {
       throw std::invalid_argument(measure.Title + ": " + std::to_string(measure.Curves.size()) +
                                   " curves for " + std::to_string(combinations) + " combinations");
     }
-    double largest = 0.0;
-    for (const std::vector<TCurvePoint>& curve : measure.Curves) {
-      for (const TCurvePoint& point : curve) {
+    std::vector<double> largest(Blocks, 0.0);
+    std::vector<double> leastPositive(Blocks, std::numeric_limits<double>::infinity());
+    for (std::size_t combination = 0; combination < combinations; ++combination) {
+      const std::size_t block = BlockOf(combination);
+      for (const TCurvePoint& point : measure.Curves[combination]) {
         for (const double value : {point.Mean, point.Low.value_or(0.0), point.High.value_or(0.0)}) {
           if (!std::isfinite(value)) {
             throw std::invalid_argument(measure.Title + ": a value is not finite");
           }
-          largest = std::max(largest, value);
+          largest[block] = std::max(largest[block], value);
+          if (value > 0.0) leastPositive[block] = std::min(leastPositive[block], value);
         }
-        lastStep = std::max(lastStep, static_cast<double>(point.Step));
       }
     }
-    TScale scale;
-    scale.Ticks = measure.Share ? std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0} : RoundTicks(largest);
-    scale.High = scale.Ticks.back();
-    Scales.push_back(scale);
+    for (std::size_t block = 0; block < Blocks; ++block) {
+      Scales.push_back(MakeScale(measure.Scale, largest[block], leastPositive[block]));
+    }
   }
-  StepScale.Ticks = RoundTicks(lastStep);
-  StepScale.High = StepScale.Ticks.back();
+  // Round steps up to the last one, which ends the axis wherever the runs stopped.
+  for (const double tick : RoundTicks(lastStep)) {
+    if (tick <= lastStep) StepScale.Ticks.push_back(tick);
+  }
+  StepScale.High = lastStep;
 
   const QFont label = LabelFont();
   const QFont heading = HeadingFont();
   LineHeight = TextHeight(label);
   std::int32_t tickWidth = 0;
   for (const TScale& scale : Scales) {
-    for (const double tick : scale.Ticks) tickWidth = std::max(tickWidth, TextWidth(label, TickText(tick)));
+    for (const double tick : scale.Ticks) tickWidth = std::max(tickWidth, TextWidth(label, scale.TickText(tick)));
   }
   // The unit, turned upright, then the tick values, then the ticks.
   ChartLeft = LineHeight + kLabelPad + tickWidth + kTickLength + 2;
-  const std::int32_t lastTickOverhang = TextWidth(label, TickText(StepScale.High)) / 2;
+  const std::int32_t lastTickOverhang = TextWidth(label, StepScale.TickText(StepScale.High)) / 2;
   CellWidth = ChartLeft + kPlotWidth + std::max(kChartGap, lastTickOverhang + kLabelPad);
   CellHeight = Caption() + kPlotHeight + kTickLength + 2 * LineHeight + kLabelPad;
   RowTitleHeight = TextHeight(heading) + kLabelPad;
@@ -179,7 +230,7 @@ QRect TCurves::PlotRect(std::size_t measure, std::size_t combination) const {
     throw std::out_of_range("no chart of measure " + std::to_string(measure) + ", combination " +
                             std::to_string(combination));
   }
-  const std::size_t block = combination % Blocks;
+  const std::size_t block = BlockOf(combination);
   const std::size_t panel = combination / Blocks % Panels();
   const std::int32_t blockTop =
       kMargin + LegendHeight + static_cast<std::int32_t>(block) * (BlockHeight + kBlockGap);
@@ -193,9 +244,13 @@ QRect TCurves::PlotRect(std::size_t measure, std::size_t combination) const {
 QPoint TCurves::At(std::size_t measure, std::size_t combination, std::int32_t step,
                    double value) const {
   const QRect plot = PlotRect(measure, combination);
-  const double x = plot.left() + step / StepScale.High * (plot.width() - 1);
-  const double y = plot.bottom() - value / Scales[measure].High * (plot.height() - 1);
+  const double x = plot.left() + StepScale.Position(step) * (plot.width() - 1);
+  const double y = plot.bottom() - ScaleOf(measure, combination).Position(value) * (plot.height() - 1);
   return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+const TCurves::TScale& TCurves::ScaleOf(std::size_t measure, std::size_t combination) const {
+  return Scales[measure * Blocks + BlockOf(combination)];
 }
 
 QImage TCurves::Paint() const {
@@ -248,7 +303,7 @@ void TCurves::PaintChart(QPainter& painter, std::size_t measure, std::size_t blo
                          std::size_t panel) const {
   const std::size_t first = panel * Blocks + block;  // the combination of the first colour
   const QRect plot = PlotRect(measure, first);
-  const TScale& scale = Scales[measure];
+  const TScale& scale = ScaleOf(measure, first);
   painter.setFont(LabelFont());
   painter.setPen(kInk);
   if (Axes.size() >= 2) {
@@ -256,19 +311,20 @@ void TCurves::PaintChart(QPainter& painter, std::size_t measure, std::size_t blo
              Qt::AlignHCenter | Qt::AlignVCenter, Axes[1].Name + " = " + Axes[1].Values[panel]);
   }
   for (const double tick : scale.Ticks) {
-    const std::int32_t y = At(measure, first, 0, tick).y();
+    const auto y = static_cast<std::int32_t>(
+        std::lround(plot.bottom() - scale.TickPosition(tick) * (plot.height() - 1)));
     painter.fillRect(QRect(plot.left(), y, plot.width(), 1), kGridGrey);
     painter.fillRect(QRect(plot.left() - kTickLength, y, kTickLength, 1), kInk);
     const std::int32_t right = plot.left() - kTickLength - 2;
     DrawLine(painter, QRect(right - ChartLeft, y - LineHeight / 2, ChartLeft, LineHeight),
-             Qt::AlignRight | Qt::AlignVCenter, TickText(tick));
+             Qt::AlignRight | Qt::AlignVCenter, scale.TickText(tick));
   }
   for (const double tick : StepScale.Ticks) {
     const std::int32_t x = At(measure, first, static_cast<std::int32_t>(tick), 0.0).x();
     painter.fillRect(QRect(x, plot.top(), 1, plot.height()), kGridGrey);
     painter.fillRect(QRect(x, plot.bottom() + 1, 1, kTickLength), kInk);
     DrawLine(painter, QRect(x - kPlotWidth / 2, plot.bottom() + 1 + kTickLength, kPlotWidth, LineHeight),
-             Qt::AlignHCenter | Qt::AlignTop, TickText(tick));
+             Qt::AlignHCenter | Qt::AlignTop, StepScale.TickText(tick));
   }
   DrawLine(painter, QRect(plot.left(), plot.bottom() + 1 + kTickLength + LineHeight, plot.width(), LineHeight),
            Qt::AlignHCenter | Qt::AlignTop, kStepLabel);

@@ -1,11 +1,12 @@
-// The heat map: two panels of coloured cells over the first two varied
-// parameters, each beside the colour scale that reads their values.
+// The heat map: a panel of coloured cells over the first two varied parameters,
+// beside the colour scale that reads their values.
 #include <QPainter>
 #include <QString>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -21,9 +22,6 @@ constexpr std::int32_t kMinScaleHeight = 160;
 constexpr std::int32_t kScaleGap = 12;
 constexpr std::int32_t kScaleBarWidth = 16;
 constexpr std::int32_t kTickLength = 4;
-// Both measures are shares: one fixed scale makes panels and sweeps comparable.
-constexpr std::array<double, 5> kTicks = {0.0, 0.25, 0.5, 0.75, 1.0};
-constexpr std::int32_t kPanelGap = 32;
 const char* const kNoData = "no data";
 
 // The viridis colour map at nine evenly spaced points: dark to light, and still
@@ -53,29 +51,33 @@ QColor ScaleColour(double position) {
 
 std::string TickText(double value) { return QString::number(value, 'g', 3).toStdString(); }
 
+constexpr std::int32_t kScaleTicks = 5;
+
 }  // namespace
 
-QImage MakeHeatMap(const TSweepAxis& x, const TSweepAxis& y,
-                   const std::vector<std::optional<double>>& meanVisitedFraction,
-                   const std::vector<std::optional<double>>& meanReuseShare,
+QImage MakeHeatMap(const TSweepAxis& x, const TSweepAxis& y, const THeatMeasure& measure,
                    const std::string& note) {
-  return THeatMap(x, y, meanVisitedFraction, meanReuseShare, note).Paint();
+  return THeatMap(x, y, measure, note).Paint();
 }
 
-THeatMap::THeatMap(TSweepAxis x, TSweepAxis y,
-                   std::vector<std::optional<double>> meanVisitedFraction,
-                   std::vector<std::optional<double>> meanReuseShare, std::string note)
-    : X(std::move(x)),
-      Y(std::move(y)),
-      Panels{{{"mean final visited fraction", std::move(meanVisitedFraction)},
-              {"mean trail reuse share", std::move(meanReuseShare)}}},
-      Note(std::move(note)) {
+THeatMap::THeatMap(TSweepAxis x, TSweepAxis y, THeatMeasure measure, std::string note)
+    : X(std::move(x)), Y(std::move(y)), Measure(std::move(measure)), Note(std::move(note)) {
   RequireGuiApplication();
   if (X.Values.empty() || Y.Values.empty()) {
     throw std::invalid_argument("the heat map needs values of both parameters");
   }
-  const std::size_t cells = X.Values.size() * Y.Values.size();
-  for (const TPanel& panel : Panels) panel.Check(cells);
+  CheckValues();
+  // A share keeps one fixed scale, so that sweeps compare; another measure spans its values.
+  if (!Measure.Share) {
+    Low = std::numeric_limits<double>::infinity();
+    High = -Low;
+    for (const std::optional<double>& value : Measure.Values) {
+      if (!value) continue;
+      Low = std::min(Low, *value);
+      High = std::max(High, *value);
+    }
+    if (Low > High) Low = High = 0.0;
+  }
 
   const QFont label = LabelFont();
   LineHeight = TextHeight(label);
@@ -93,45 +95,60 @@ THeatMap::THeatMap(TSweepAxis x, TSweepAxis y,
   ScaleHeight = std::max(static_cast<std::int32_t>(Y.Values.size()) * Cell, kMinScaleHeight);
 
   std::int32_t tickWidth = 0;
-  for (const double tick : kTicks) tickWidth = std::max(tickWidth, TextWidth(label, TickText(tick)));
-  std::int32_t titleWidth = 0;
-  for (const TPanel& panel : Panels) {
-    titleWidth = std::max(titleWidth, TextWidth(HeadingFont(), panel.Title));
-  }
-  PanelWidth = std::max({ScaleLeft + kScaleBarWidth + kTickLength + 2 + tickWidth,
-                         ScaleLeft + kScaleBarWidth + kLabelPad + TextWidth(label, kNoData),
-                         titleWidth, GridLeft + ColumnTitleWidth(X)});
-  Width = std::max(2 * kMargin + 2 * PanelWidth + kPanelGap, 2 * kMargin + TextWidth(label, Note));
+  for (const double tick : Ticks()) tickWidth = std::max(tickWidth, TextWidth(label, TickText(tick)));
+  const std::int32_t panelWidth =
+      std::max({ScaleLeft + kScaleBarWidth + kTickLength + 2 + tickWidth,
+                ScaleLeft + kScaleBarWidth + kLabelPad + TextWidth(label, kNoData),
+                TextWidth(HeadingFont(), Measure.Title), GridLeft + ColumnTitleWidth(X)});
+  Width = 2 * kMargin + std::max(panelWidth, TextWidth(label, Note));
   Height = 2 * kMargin + NoteHeight() + GridTop + ScaleHeight + LineHeight / 2 + kLabelPad +
            LineHeight;
 }
 
-void THeatMap::TPanel::Check(std::size_t cells) const {
-  if (Values.size() != cells) {
-    throw std::invalid_argument(std::string(Title) + ": " + std::to_string(Values.size()) +
+void THeatMap::CheckValues() const {
+  const std::size_t cells = X.Values.size() * Y.Values.size();
+  if (Measure.Values.size() != cells) {
+    throw std::invalid_argument(Measure.Title + ": " + std::to_string(Measure.Values.size()) +
                                 " values for " + std::to_string(cells) + " cells");
   }
-  for (const std::optional<double>& value : Values) {
-    if (value && !(*value >= 0.0 && *value <= 1.0)) {
-      throw std::invalid_argument(std::string(Title) + ": a value is not a share in 0..1");
+  for (const std::optional<double>& value : Measure.Values) {
+    if (!value) continue;
+    if (!std::isfinite(*value)) throw std::invalid_argument(Measure.Title + ": a value is not finite");
+    if (Measure.Share && !(*value >= 0.0 && *value <= 1.0)) {
+      throw std::invalid_argument(Measure.Title + ": a value is not a share in 0..1");
     }
   }
 }
 
-std::int32_t THeatMap::NoteHeight() const { return Note.empty() ? 0 : LineHeight + kLabelPad; }
-
-QPoint THeatMap::PanelOrigin(std::size_t panel) const {
-  return QPoint(kMargin + static_cast<std::int32_t>(panel) * (PanelWidth + kPanelGap),
-                kMargin + NoteHeight());
+double THeatMap::Position(double value) const {
+  return High > Low ? (value - Low) / (High - Low) : 0.5;
 }
 
-QRect THeatMap::CellRect(std::size_t panel, std::size_t i0, std::size_t i1) const {
-  if (panel >= Panels.size() || i0 >= X.Values.size() || i1 >= Y.Values.size()) {
-    throw std::out_of_range("no heat map cell " + std::to_string(i0) + ", " + std::to_string(i1) +
-                            " in panel " + std::to_string(panel));
+// Evenly from the foot to the top; one tick where every value is the same.
+std::vector<double> THeatMap::Ticks() const {
+  if (!(High > Low)) return {Low};
+  std::vector<double> ticks;
+  for (std::int32_t i = 0; i < kScaleTicks; ++i) {
+    ticks.push_back(i == kScaleTicks - 1 ? High : Low + (High - Low) * i / (kScaleTicks - 1));
   }
-  return QRect(PanelOrigin(panel) + QPoint(GridLeft + static_cast<std::int32_t>(i0) * Cell,
-                                           GridTop + static_cast<std::int32_t>(i1) * Cell),
+  return ticks;
+}
+
+// A share with two decimals, another measure with three significant digits.
+std::string THeatMap::ValueText(double value) const {
+  return Measure.Share ? QString::number(value, 'f', 2).toStdString() : TickText(value);
+}
+
+std::int32_t THeatMap::NoteHeight() const { return Note.empty() ? 0 : LineHeight + kLabelPad; }
+
+QPoint THeatMap::PanelOrigin() const { return QPoint(kMargin, kMargin + NoteHeight()); }
+
+QRect THeatMap::CellRect(std::size_t i0, std::size_t i1) const {
+  if (i0 >= X.Values.size() || i1 >= Y.Values.size()) {
+    throw std::out_of_range("no heat map cell " + std::to_string(i0) + ", " + std::to_string(i1));
+  }
+  return QRect(PanelOrigin() + QPoint(GridLeft + static_cast<std::int32_t>(i0) * Cell,
+                                      GridTop + static_cast<std::int32_t>(i1) * Cell),
                QSize(Cell, Cell));
 }
 
@@ -142,45 +159,39 @@ QImage THeatMap::Paint() const {
   painter.setPen(kInk);
   DrawLine(painter, QRect(kMargin, kMargin, Width, LineHeight), Qt::AlignLeft | Qt::AlignVCenter,
            Note);
-  for (std::size_t panel = 0; panel < Panels.size(); ++panel) PaintPanel(painter, panel);
+  const QPoint origin = PanelOrigin();
+  painter.setFont(HeadingFont());
+  DrawLine(painter, QRect(origin, QSize(Width, LineHeight)), Qt::AlignLeft | Qt::AlignTop,
+           Measure.Title);
+  DrawGridLabels(painter, X, &Y, origin + QPoint(GridLeft, GridTop), Cell, Cell, UprightColumns);
+  for (std::size_t i0 = 0; i0 < X.Values.size(); ++i0) {
+    for (std::size_t i1 = 0; i1 < Y.Values.size(); ++i1) {
+      const std::optional<double>& value = Measure.Values[i0 * Y.Values.size() + i1];
+      const QRect cell = CellRect(i0, i1);
+      painter.fillRect(cell, value ? ScaleColour(Position(*value)) : kNoDataGrey);
+      PaintCellText(painter, cell, value);
+    }
+  }
+  PaintScale(painter, origin);
   painter.end();
   return map;
 }
 
-void THeatMap::PaintPanel(QPainter& painter, std::size_t panel) const {
-  const TPanel& measure = Panels[panel];
-  const QPoint origin = PanelOrigin(panel);
-  painter.setFont(HeadingFont());
-  painter.setPen(kInk);
-  DrawLine(painter, QRect(origin, QSize(PanelWidth, LineHeight)), Qt::AlignLeft | Qt::AlignTop,
-           measure.Title);
-  DrawGridLabels(painter, X, &Y, origin + QPoint(GridLeft, GridTop), Cell, Cell, UprightColumns);
-  for (std::size_t i0 = 0; i0 < X.Values.size(); ++i0) {
-    for (std::size_t i1 = 0; i1 < Y.Values.size(); ++i1) {
-      const std::optional<double>& value = measure.Values[i0 * Y.Values.size() + i1];
-      const QRect cell = CellRect(panel, i0, i1);
-      painter.fillRect(cell, value ? ScaleColour(*value) : kNoDataGrey);
-      PaintCellText(painter, cell, value);
-    }
-  }
-  PaintScale(painter, measure, origin);
-}
-
-// The value with two decimals, or "no data", where it fits: light on the dark
-// half of the scale, dark on the light half.
+// The value, or "no data", where it fits: light on the dark half of the scale,
+// dark on the light half.
 void THeatMap::PaintCellText(QPainter& painter, const QRect& cell,
                              const std::optional<double>& value) const {
-  const std::string text = value ? QString::number(*value, 'f', 2).toStdString() : kNoData;
+  const std::string text = value ? ValueText(*value) : kNoData;
   const QFont font = LabelFont();
   if (TextWidth(font, text) + 4 > cell.width() || LineHeight > cell.height()) return;
   painter.setFont(font);
-  painter.setPen(value && *value < 0.5 ? kPaper : kInk);
+  painter.setPen(value && Position(*value) < 0.5 ? kPaper : kInk);
   DrawLine(painter, cell, Qt::AlignCenter, text);
 }
 
 // The bar runs from the lowest value at its foot to the highest at its top; the
 // "no data" swatch under it explains the grey cells.
-void THeatMap::PaintScale(QPainter& painter, const TPanel& measure, QPoint origin) const {
+void THeatMap::PaintScale(QPainter& painter, QPoint origin) const {
   const std::int32_t left = origin.x() + ScaleLeft;
   const std::int32_t top = origin.y() + GridTop;
   for (std::int32_t row = 0; row < ScaleHeight; ++row) {
@@ -190,19 +201,19 @@ void THeatMap::PaintScale(QPainter& painter, const TPanel& measure, QPoint origi
   painter.setFont(LabelFont());
   painter.setPen(kInk);
   const std::int32_t textLeft = left + kScaleBarWidth + kTickLength + 2;
-  for (const double tick : kTicks) {
-    const auto y = top + static_cast<std::int32_t>(std::lround((1.0 - tick) * (ScaleHeight - 1)));
+  for (const double tick : Ticks()) {
+    const auto y = top + static_cast<std::int32_t>(std::lround((1.0 - Position(tick)) * (ScaleHeight - 1)));
     painter.fillRect(QRect(left + kScaleBarWidth, y, kTickLength, 1), kInk);
-    DrawLine(painter, QRect(textLeft, y - LineHeight / 2, PanelWidth, LineHeight),
+    DrawLine(painter, QRect(textLeft, y - LineHeight / 2, Width, LineHeight),
              Qt::AlignLeft | Qt::AlignVCenter, TickText(tick));
   }
-  if (std::none_of(measure.Values.begin(), measure.Values.end(),
+  if (std::none_of(Measure.Values.begin(), Measure.Values.end(),
                    [](const std::optional<double>& value) { return !value; })) {
     return;
   }
   const std::int32_t legendTop = top + ScaleHeight + LineHeight / 2 + kLabelPad;
   painter.fillRect(QRect(left, legendTop, kScaleBarWidth, LineHeight), kNoDataGrey);
-  DrawLine(painter, QRect(left + kScaleBarWidth + kLabelPad, legendTop, PanelWidth, LineHeight),
+  DrawLine(painter, QRect(left + kScaleBarWidth + kLabelPad, legendTop, Width, LineHeight),
            Qt::AlignLeft | Qt::AlignVCenter, kNoData);
 }
 

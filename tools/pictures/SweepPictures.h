@@ -1,5 +1,5 @@
 // The pictures of a sweep: the contact sheet with one thumbnail per combination of
-// the varied parameters, the heat map of two measures over the first two, and the
+// the varied parameters, the heat map of a measure over the first two, and the
 // curves of the measures over the steps. They only read the runs' pictures;
 // writing the images is the caller's.
 #pragma once
@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "MeasureColumns.h"
 
 class QPainter;
 
@@ -57,15 +59,19 @@ struct TSheetPlan {
 // without one), and are stamped 100 dots per inch whatever the screen.
 QImage MakeContactSheet(const TSheetPlan& plan, std::int32_t thumbEdge);
 
-// The heat map: two panels (mean final visited fraction; mean trail reuse share)
-// over x (columns) and y (rows), each beside a colour scale from 0 to 1 (both are
-// shares), every value of both axes labelled, the value printed in each cell where
-// it fits. note, a line over both panels, says what each cell's mean is over. The
-// means are given by [i0][i1] flattened as i0 * y.Values.size() + i1; cells
-// without a value are drawn as "no data".
-QImage MakeHeatMap(const TSweepAxis& x, const TSweepAxis& y,
-                   const std::vector<std::optional<double>>& meanVisitedFraction,
-                   const std::vector<std::optional<double>>& meanReuseShare,
+// One measure over the heat map's cells, by [i0][i1] flattened as
+// i0 * y.Values.size() + i1; none where a cell has no value.
+struct THeatMeasure {
+  std::string Title;   // names the measure exactly
+  bool Share = false;  // on a scale from 0 to 1; otherwise from the least value to the greatest
+  std::vector<std::optional<double>> Values;
+};
+
+// The heat map: one panel of measure over x (columns) and y (rows) beside its
+// colour scale, every value of both axes labelled, the value printed in each cell
+// where it fits. note, a line over the panel, says what each cell's value is
+// over; cells without a value are drawn as "no data".
+QImage MakeHeatMap(const TSweepAxis& x, const TSweepAxis& y, const THeatMeasure& measure,
                    const std::string& note);
 
 // One point of a curve: the mean of a measure over the seeds at a step, and its
@@ -82,15 +88,20 @@ struct TCurvePoint {
 struct TCurveMeasure {
   std::string Title;
   std::string Unit;
-  bool Share = false;  // drawn on 0..1; otherwise from 0 to the largest value
+  // Share: drawn on 0..1; Linear: from 0 to a round number at or above the
+  // largest value; Log: on powers of ten around the positive values, with the
+  // others at the foot.
+  TMeasureScale Scale = TMeasureScale::Linear;
   std::vector<std::vector<TCurvePoint>> Curves;
 };
 
 // The curves: a row of line charts per measure, one chart per value of Axes[1],
 // in it a line per value of Axes[0] in its colour (named by the legend) with its
 // interval as a band; every further axis gives one block of rows per combination
-// of its values, each under a heading naming those values.
-QImage MakeCurves(const std::vector<TSweepAxis>& axes, const std::vector<TCurveMeasure>& measures);
+// of its values, each under a heading naming those values and with value scales
+// of its own. The steps run from 0 to lastStep.
+QImage MakeCurves(const std::vector<TSweepAxis>& axes, const std::vector<TCurveMeasure>& measures,
+                  std::int32_t lastStep);
 
 // Where the contact sheet puts everything, and its painting.
 class TContactSheet {
@@ -151,34 +162,35 @@ class TContactSheet {
 // Where the heat map puts everything, and its painting.
 class THeatMap {
  public:
-  // Raises std::invalid_argument for an axis without values and unless each
-  // measure has one value in 0..1 or none per cell.
-  THeatMap(TSweepAxis x, TSweepAxis y, std::vector<std::optional<double>> meanVisitedFraction,
-           std::vector<std::optional<double>> meanReuseShare, std::string note);
+  // Raises std::invalid_argument for an axis without values and unless the
+  // measure has one finite value or none per cell, a share's in 0..1.
+  THeatMap(TSweepAxis x, TSweepAxis y, THeatMeasure measure, std::string note);
 
   QSize Size() const { return {Width, Height}; }
-  // The cell of x value i0 and y value i1 in panel 0 (visited fraction) or 1 (reuse).
-  QRect CellRect(std::size_t panel, std::size_t i0, std::size_t i1) const;
+  // The cell of x value i0 and y value i1.
+  QRect CellRect(std::size_t i0, std::size_t i1) const;
+  // The values at the foot and the top of the colour scale.
+  double Least() const { return Low; }
+  double Greatest() const { return High; }
   QImage Paint() const;
 
  private:
-  // One measure's values.
-  struct TPanel {
-    const char* Title;
-    std::vector<std::optional<double>> Values;
-    // Raises std::invalid_argument unless there is one value in 0..1 or none per cell.
-    void Check(std::size_t cells) const;
-  };
+  void CheckValues() const;
+  // Where value lies on the colour scale, 0 at its foot and 1 at its top.
+  double Position(double value) const;
+  std::vector<double> Ticks() const;
+  std::string ValueText(double value) const;
   std::int32_t NoteHeight() const;
-  QPoint PanelOrigin(std::size_t panel) const;
-  void PaintPanel(QPainter& painter, std::size_t panel) const;
+  QPoint PanelOrigin() const;
   void PaintCellText(QPainter& painter, const QRect& cell, const std::optional<double>& value) const;
-  void PaintScale(QPainter& painter, const TPanel& measure, QPoint origin) const;
+  void PaintScale(QPainter& painter, QPoint origin) const;
 
   TSweepAxis X;
   TSweepAxis Y;
-  std::array<TPanel, 2> Panels;
+  THeatMeasure Measure;
   std::string Note;
+  double Low = 0.0;
+  double High = 1.0;
   bool UprightColumns = false;  // the column values, when they are wider than a cell
   std::int32_t Cell = 0;
   std::int32_t LineHeight = 0;
@@ -186,7 +198,6 @@ class THeatMap {
   std::int32_t GridTop = 0;
   std::int32_t ScaleLeft = 0;
   std::int32_t ScaleHeight = 0;
-  std::int32_t PanelWidth = 0;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
 };
@@ -195,8 +206,8 @@ class THeatMap {
 class TCurves {
  public:
   // Raises std::invalid_argument for an axis without values, a measure without one
-  // curve per combination or a value that is not finite.
-  TCurves(std::vector<TSweepAxis> axes, std::vector<TCurveMeasure> measures);
+  // curve per combination, a value that is not finite or a last step below 1.
+  TCurves(std::vector<TSweepAxis> axes, std::vector<TCurveMeasure> measures, std::int32_t lastStep);
 
   QSize Size() const { return {Width, Height}; }
   // The line sample beside value i of Axes[0] in the legend.
@@ -210,12 +221,24 @@ class TCurves {
   QImage Paint() const;
 
  private:
+  // A value axis: from Low at the foot to High at the top, in values, or on a
+  // log axis in exponents of ten.
   struct TScale {
-    double High = 1.0;  // from 0
-    std::vector<double> Ticks;
+    bool Log = false;
+    double Low = 0.0;
+    double High = 1.0;
+    std::vector<double> Ticks;  // as Low and High
+    // 0 at the foot, 1 at the top; a value a log axis cannot show at the foot.
+    double Position(double value) const;
+    double TickPosition(double tick) const;
+    std::string TickText(double tick) const;
   };
+  // The axis of values up to largest, the least positive one leastPositive.
+  static TScale MakeScale(TMeasureScale kind, double largest, double leastPositive);
   std::size_t Colours() const;
   std::size_t Panels() const;
+  std::size_t BlockOf(std::size_t combination) const { return combination % Blocks; }
+  const TScale& ScaleOf(std::size_t measure, std::size_t combination) const;
   // Above a chart, naming its value of Axes[1]; none with fewer axes.
   std::int32_t Caption() const;
   void PaintLegend(QPainter& painter) const;
@@ -225,7 +248,7 @@ class TCurves {
 
   std::vector<TSweepAxis> Axes;
   std::vector<TCurveMeasure> Measures;
-  std::vector<TScale> Scales;  // by measure
+  std::vector<TScale> Scales;  // by measure, then block
   TScale StepScale;
   std::size_t Blocks = 1;
   std::int32_t LineHeight = 0;

@@ -52,8 +52,8 @@ std::string Comparison(const TSweepPlan& plan, const TRunRecords& records,
                        std::int64_t steering, std::int64_t baseline, const std::string& measure) {
   std::vector<double> differences;
   for (std::int32_t seed = 0; seed < plan.SeedsPerCombination(); ++seed) {
-    const auto a = Completed(records, steering * plan.SeedsPerCombination() + seed);
-    const auto b = Completed(records, baseline * plan.SeedsPerCombination() + seed);
+    const auto a = Completed(records, plan.Run(steering, seed));
+    const auto b = Completed(records, plan.Run(baseline, seed));
     const std::optional<double> x = a ? a->Measure(measure) : std::nullopt;
     const std::optional<double> y = b ? b->Measure(measure) : std::nullopt;
     if (!x || !y) continue;
@@ -76,8 +76,7 @@ std::optional<std::string> BaselineCsv(const TSweepPlan& plan, const TRunRecords
     const std::optional<std::int64_t> baseline = plan.WithValue(combination, mode, kBaselineMode);
     if (!baseline) return std::nullopt;
     for (const std::string& parameter : parameters) text += CsvField(parameter) + ",";
-    text += std::to_string(combination * plan.SeedsPerCombination()) + "," +
-            std::to_string(*baseline * plan.SeedsPerCombination());
+    text += std::to_string(plan.Run(combination, 0)) + "," + std::to_string(plan.Run(*baseline, 0));
     for (const char* measure : kCompared) {
       text += "," + Comparison(plan, records, combination, *baseline, measure);
     }

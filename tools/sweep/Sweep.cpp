@@ -23,6 +23,7 @@
 #include "PngWriter.h"
 #include "SweepOptions.h"
 #include "SweepPictures.h"
+#include "SweepHeat.h"
 #include "SweepPlan.h"
 #include "SweepRecords.h"
 #include "SweepSeries.h"
@@ -76,18 +77,47 @@ void RemoveLeftovers(const fs::path& dir) {
   }
 }
 
-// The plan lines of dir's plan.txt, after its version line; none when another
-// version of the program made it.
-std::optional<std::vector<std::string>> StoredPlanLines(const std::string& dir) {
+// Between the plans of a grown sweep in plan.txt, each after the one it grew from.
+constexpr const char* kGrownLine = "grown to:";
+
+// The plans of dir's plan.txt, after its version line: the first as it was
+// given, then every plan it grew into; none when another version of the
+// program made it.
+std::optional<std::vector<std::vector<std::string>>> StoredPlans(const std::string& dir) {
   const std::vector<std::string> text = TextLines(ReadText(fs::path(dir) / "plan.txt"));
   if (text.empty() || text.front() != VersionLine()) return std::nullopt;
-  return std::vector<std::string>(text.begin() + 1, text.end());
+  std::vector<std::vector<std::string>> plans(1);
+  for (auto line = text.begin() + 1; line != text.end(); ++line) {
+    if (*line == kGrownLine) {
+      plans.emplace_back();
+    } else {
+      plans.back().push_back(*line);
+    }
+  }
+  return plans;
+}
+
+// The lines of plan.txt after its version line.
+std::vector<std::string> PlansLines(const std::vector<std::vector<std::string>>& plans) {
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& plan : plans) {
+    if (&plan != &plans.front()) lines.push_back(kGrownLine);
+    lines.insert(lines.end(), plan.begin(), plan.end());
+  }
+  return lines;
 }
 
 // The options of plan lines as plan.txt keeps them.
 TSweepOptions PlanOptionsOf(std::vector<std::string> lines) {
   lines.insert(lines.end(), {"--out", "."});
   return ParseSweepOptions(lines);
+}
+
+// The options of each plan; raises EBadOption for one this program does not take.
+std::vector<TSweepOptions> PlanHistory(const std::vector<std::vector<std::string>>& plans) {
+  std::vector<TSweepOptions> history;
+  for (const std::vector<std::string>& plan : plans) history.push_back(PlanOptionsOf(plan));
+  return history;
 }
 
 // Takes the sweep's folder for this process, making it unless it is to be
@@ -116,20 +146,37 @@ void MakeRunFolders(const std::string& dir, bool perStep) {
   }
 }
 
-// Makes the sweep in dir, which this process holds, ready to go on; raises
-// EBadOption unless it has the runs and files of options, which its plan.txt
-// may give in other words.
-void PrepareResumedFolder(const std::string& dir, const TSweepOptions& options) {
-  const std::optional<std::vector<std::string>> lines = StoredPlanLines(dir);
-  bool same = false;
+// Makes the sweep in dir, which this process holds, ready to go on as options
+// plan it, grown where options add values or seeds to the plan it holds: its
+// plans, the first first. Raises EBadOption unless dir's plan is options' in
+// other words or options grow it.
+std::vector<TSweepOptions> PrepareResumedFolder(const std::string& dir, const TSweepOptions& options) {
+  std::optional<std::vector<std::vector<std::string>>> plans = StoredPlans(dir);
+  std::vector<TSweepOptions> history;
   try {
-    same = lines && SamePlan(PlanOptionsOf(*lines), options);
+    if (plans) history = PlanHistory(*plans);
   } catch (const EBadOption&) {
     // A plan this program no longer takes is not this one.
   }
-  if (!same) throw EBadOption("--resume: '" + dir + "' holds another plan");
+  if (history.empty()) throw EBadOption("--resume: '" + dir + "' holds another plan");
+  if (!SamePlan(history.back(), options)) {
+    if (const std::optional<TGrowthFault> fault = GrowthFault(history.back(), options)) {
+      throw EBadOption("--resume: '" + dir + "' holds " + fault->Option + " " + fault->Before +
+                       ", this plan " + fault->Option + " " + fault->After +
+                       ": a sweep grows only by added values and seeds");
+    }
+    history.push_back(options);
+    plans->push_back(options.Plan);
+    try {
+      WriteWholeFile((fs::path(dir) / "plan.txt").string(), PlanText(PlansLines(*plans)),
+                     TPlacement::Durable);
+    } catch (const EFileError& e) {
+      throw EBadOption(std::string("--out: ") + e.what());
+    }
+  }
   RemoveLeftovers(dir);
   MakeRunFolders(dir, options.PerStep);
+  return history;
 }
 
 // Makes the new sweep's folder, which this process holds, ready and writes its
@@ -208,7 +255,7 @@ void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
 TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
   TSheetPlan sheet{plan.Varied(), {}, plan.FixedCaption()};
   for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
-    const std::int64_t run = combination * plan.SeedsPerCombination();
+    const std::int64_t run = plan.Run(combination, 0);
     const auto found = records.find(run);
     sheet.Entries.push_back(
         {PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
@@ -216,60 +263,11 @@ TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunR
   return sheet;
 }
 
-// n things, in the singular for one.
-std::string Counted(std::int64_t n, const std::string& thing) {
-  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
-
-// What the heat map's cells pool, and how many completed runs each holds.
-std::string PoolNote(const TSweepPlan& plan, const std::vector<std::int64_t>& counts) {
-  std::string pooled;
+void WriteHeatMap(const std::string& path, const std::string& heat, const TSweepPlan& plan,
+                  const TRunRecords& records) {
+  const THeatPicture picture = HeatOf(heat, plan, records);
   const std::vector<TSweepAxis> axes = plan.Varied();
-  for (std::size_t a = 2; a < axes.size(); ++a) {
-    pooled += std::to_string(axes[a].Values.size()) + " values of " + axes[a].Name + " x ";
-  }
-  pooled += Counted(plan.SeedsPerCombination(), "seed");
-  const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
-  const std::string held = *least == *most
-                               ? Counted(*least, "completed run")
-                               : std::to_string(*least) + " to " + Counted(*most, "completed run");
-  return "Each cell pools " + pooled + ": the mean of " + held;
-}
-
-// The means over every completed run of each cell of the first two varied
-// parameters, whatever the further parameters and the seeds.
-void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRecords& records) {
-  const std::vector<TSweepAxis> axes = plan.Varied();
-  const std::size_t cells = axes[0].Values.size() * axes[1].Values.size();
-  std::vector<double> visited(cells);
-  std::vector<double> reuse(cells);
-  std::vector<std::int64_t> visitedCount(cells);
-  std::vector<std::int64_t> reuseCount(cells);
-  for (const auto& [run, record] : records) {
-    const TRunResult result = ReadResult(record.Row);
-    if (!result.Ok()) continue;
-    const std::vector<std::size_t> at = plan.VariedIndices(plan.Combination(run));
-    const std::size_t cell = at[0] * axes[1].Values.size() + at[1];
-    if (const auto v = result.Measure("visited_fraction")) {
-      visited[cell] += *v;
-      ++visitedCount[cell];
-    }
-    if (const auto v = result.Measure("reuse_share")) {
-      reuse[cell] += *v;
-      ++reuseCount[cell];
-    }
-  }
-  const auto means = [](const std::vector<double>& sums, const std::vector<std::int64_t>& counts) {
-    std::vector<std::optional<double>> result(sums.size());
-    for (std::size_t i = 0; i < sums.size(); ++i) {
-      if (counts[i] > 0) result[i] = sums[i] / static_cast<double>(counts[i]);
-    }
-    return result;
-  };
-  WritePng(path,
-           MakeHeatMap(axes[0], axes[1], means(visited, visitedCount), means(reuse, reuseCount),
-                       PoolNote(plan, visitedCount)),
-           TPlacement::Durable);
+  WritePng(path, MakeHeatMap(axes[0], axes[1], picture.Measure, picture.Note), TPlacement::Durable);
 }
 
 // The tables of the runs there are and, once the folder has every run of the
@@ -278,7 +276,8 @@ void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRec
 // sweep takes time for the runs it did and none for the plan, and a shard,
 // which holds a share of the runs, leaves them to merge.
 void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
-                     std::int32_t thumb, bool perStep) {
+                     const TSweepOptions& options) {
+  const bool perStep = options.PerStep;
   const fs::path folder(dir);
   std::vector<std::string> written = {"plan.txt"};
   const auto write = [&](const std::string& name, const std::string& text) {
@@ -301,11 +300,11 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
       const std::vector<std::string> series = WriteSeriesSummaries(dir, plan, records);
       written.insert(written.end(), series.begin(), series.end());
     }
-    WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
+    WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), options.Thumb),
              TPlacement::Durable);
     written.push_back("sheet.png");
     if (plan.Varied().size() >= 2) {
-      WriteHeatMap((folder / "heatmap.png").string(), plan, records);
+      WriteHeatMap((folder / "heatmap.png").string(), options.Heat, plan, records);
       written.push_back("heatmap.png");
     }
   }
@@ -327,24 +326,25 @@ void ForgetRun(const TSweepOptions& options, std::int64_t run,
 
 }  // namespace
 
-TFolderLock OpenSweepFolder(const TSweepOptions& options, const TSweepPlan& plan,
+TFolderLock OpenSweepFolder(const TSweepOptions& options, std::optional<TSweepPlan>& plan,
                             TRunRecords& records, std::ostream& err) {
-  CheckSheetSize(plan, options.Thumb);
+  CheckSheetSize(TSweepPlan(options), options.Thumb);
   TFolderLock folder = TakeFolder(options.Out, options.Resume);
   if (options.Resume) {
-    PrepareResumedFolder(options.Out, options);
-    TFolderRuns checked = CheckFolderRuns(options.Out, options.PerStep, plan.Every());
+    plan.emplace(PrepareResumedFolder(options.Out, options));
+    TFolderRuns checked = CheckFolderRuns(options.Out, options.PerStep, plan->Every());
     records = std::move(checked.Records);
     for (const auto& [run, faults] : checked.Faults) ForgetRun(options, run, faults, err);
   } else {
     PrepareFolder(options.Out, PlanText(options.Plan), options.PerStep);
+    plan.emplace(options);
   }
   return folder;
 }
 
 void FinishSweepFolder(const TSweepOptions& options, const TSweepPlan& plan,
                        const TRunRecords& records) {
-  WriteSweepFiles(options.Out, plan, records, options.Thumb, options.PerStep);
+  WriteSweepFiles(options.Out, plan, records, options);
 }
 
 namespace {
@@ -376,7 +376,7 @@ class TSweep {
   const TSweepOptions& Options;
   std::ostream& Out;
   std::ostream& Err;
-  TSweepPlan Plan;
+  std::optional<TSweepPlan> Plan;  // from Prepare on, grown where the folder's is
   std::optional<TFolderLock> Folder;  // held from Prepare to the end
   TRunRecords Records;
   std::vector<std::int64_t> Todo;
@@ -393,12 +393,12 @@ class TSweep {
 
 TSweep::TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& err,
                bool showProgress)
-    : Options(options), Out(out), Err(err), Plan(options), ShowProgress(showProgress) {}
+    : Options(options), Out(out), Err(err), ShowProgress(showProgress) {}
 
 void TSweep::Prepare() {
   Folder.emplace(OpenSweepFolder(Options, Plan, Records, Err));
-  for (std::int64_t run = 0; run < Plan.Runs(); ++run) {
-    if (Plan.InShard(run) && Records.count(run) == 0) Todo.push_back(run);
+  for (std::int64_t run = 0; run < Plan->Runs(); ++run) {
+    if (Plan->InShard(run) && Records.count(run) == 0) Todo.push_back(run);
   }
 }
 
@@ -413,7 +413,7 @@ int TSweep::Run() {
   const bool interrupted = InterruptSignal() != 0;
   if (FileError.empty()) {
     try {
-      FinishSweepFolder(Options, Plan, Records);
+      FinishSweepFolder(Options, *Plan, Records);
     } catch (const EFileError& e) {
       FileError = e.what();
     }
@@ -439,7 +439,7 @@ void TSweep::Work() {
 }
 
 void TSweep::RunOne(std::int64_t run) {
-  const std::optional<TRunRecord> record = RunPlanned(Plan, run, Options.Out, Options.PerStep);
+  const std::optional<TRunRecord> record = RunPlanned(*Plan, run, Options.Out, Options.PerStep);
   // A run a signal cut short leaves nothing: --resume runs it again.
   if (!record) return;
   WriteRecord(Options.Out, run, *record);
@@ -527,8 +527,7 @@ class TMerge {
   std::ostream& Err;
   std::vector<std::string> PlanLines;
   std::optional<TSweepPlan> Plan;
-  bool PerStep = false;
-  std::int32_t Thumb = 0;
+  std::optional<TSweepOptions> PlanOptions;  // the shards' own
   std::vector<TFolderLock> ShardLocks;  // held to the end, so that no sweep changes a shard
   TRunRecords Records;
   std::map<std::int64_t, std::size_t> ShardOf;  // by run
@@ -537,45 +536,51 @@ class TMerge {
 int TMerge::Run() {
   if (!ReadPlan() || !GatherRuns()) return 1;
   const TFolderLock folder = TakeFolder(Options.Out, false);
-  PrepareFolder(Options.Out, PlanText(PlanLines), PerStep);
+  PrepareFolder(Options.Out, PlanText(PlanLines), PlanOptions->PerStep);
   for (const auto& [run, shard] : ShardOf) {
-    for (const std::string& name : RunFiles(run, PerStep)) {
+    for (const std::string& name : RunFiles(run, PlanOptions->PerStep)) {
       CopyFile((fs::path(Options.Shards[shard]) / name).string(), (fs::path(Options.Out) / name).string());
     }
   }
-  WriteSweepFiles(Options.Out, *Plan, Records, Thumb, PerStep);
+  WriteSweepFiles(Options.Out, *Plan, Records, *PlanOptions);
   Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n"
       << "folder: " << Options.Out << '\n';
   return 0;
 }
 
+// Whether a and b hold the same plans, grown in the same steps: the same runs
+// under the same numbers.
+bool SameHistory(const std::vector<TSweepOptions>& a, const std::vector<TSweepOptions>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), SamePlan);
+}
+
 bool TMerge::ReadPlan() {
-  std::optional<TSweepOptions> first;
+  std::optional<std::vector<TSweepOptions>> first;
   for (const std::string& shard : Options.Shards) {
     if (!fs::exists(fs::path(shard) / "plan.txt")) {
       throw EBadOption("merge: '" + shard + "' holds no sweep");
     }
     ShardLocks.emplace_back(shard, TFolderLock::TKind::Shared);
-    const std::optional<std::vector<std::string>> lines = StoredPlanLines(shard);
-    if (!lines) {
+    const std::optional<std::vector<std::vector<std::string>>> plans = StoredPlans(shard);
+    if (!plans) {
       Err << kProgram << ": '" << shard << "' was made by another version than " << VersionLine()
           << "\n";
       return false;
     }
-    const std::vector<std::string> unsharded = UnshardedPlan(*lines);
-    const TSweepOptions options = PlanOptionsOf(unsharded);
+    std::vector<std::vector<std::string>> unsharded;
+    for (const std::vector<std::string>& plan : *plans) unsharded.push_back(UnshardedPlan(plan));
+    const std::vector<TSweepOptions> history = PlanHistory(unsharded);
     if (!first) {
-      PlanLines = unsharded;
-      first = options;
-    } else if (!SamePlan(options, *first)) {
+      PlanLines = PlansLines(unsharded);
+      first = history;
+    } else if (!SameHistory(history, *first)) {
       Err << kProgram << ": '" << shard << "' holds another plan than '" << Options.Shards.front()
           << "'\n";
       return false;
     }
   }
   Plan.emplace(*first);
-  PerStep = first->PerStep;
-  Thumb = first->Thumb;
+  PlanOptions = first->back();
   return true;
 }
 
@@ -583,7 +588,7 @@ bool TMerge::GatherRuns() {
   bool whole = true;
   std::set<std::int64_t> faulty;  // named already
   for (std::size_t shard = 0; shard < Options.Shards.size(); ++shard) {
-    const TFolderRuns checked = CheckFolderRuns(Options.Shards[shard], PerStep, Plan->Every());
+    const TFolderRuns checked = CheckFolderRuns(Options.Shards[shard], PlanOptions->PerStep, Plan->Every());
     for (const auto& [run, faults] : checked.Faults) {
       for (const std::string& fault : faults) Err << kProgram << ": " << fault << "\n";
       faulty.insert(run);

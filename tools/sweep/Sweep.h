@@ -4,6 +4,7 @@
 // tests run the program in-process.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ namespace trevolin {
 // each run whose files do not is named on err and runs again. Raises
 // EBadOption for a folder that cannot be made, holds another sweep or none to
 // resume, EFolderInUse when another sweep holds it, and EFileError.
-TFolderLock OpenSweepFolder(const TSweepOptions& options, const TSweepPlan& plan,
+// plan becomes the folder's plan: options' own, or with options.Resume the
+// folder's plan grown by what options add.
+TFolderLock OpenSweepFolder(const TSweepOptions& options, std::optional<TSweepPlan>& plan,
                             TRunRecords& records, std::ostream& err);
 // Writes the tables of records into the folder, the files of the whole plan
 // once it holds every run, and the manifest; raises EFileError.

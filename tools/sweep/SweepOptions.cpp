@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "BatchOptions.h"
+#include "SweepHeat.h"
 #include "ValueList.h"
 
 namespace trevolin {
@@ -55,6 +56,16 @@ std::vector<TSweepOption> PlanOptions() {
        [](TSweepOptions& o, const std::string& v) {
          o.Thumb = WholeNumber("--thumb", v, kMinThumb, kMaxThumb);
        }},
+      {"--heat", "MEASURE",
+       "the heat map's measure: trapped, trails, spread or\n"
+       "failed, the share of a cell's runs in that regime,\n"
+       "or a measure column of runs.csv (visited_fraction,\n"
+       "follow_share, top_share, ...), its mean over the\n"
+       "completed runs (trails)",
+       [](TSweepOptions& o, const std::string& v) {
+         CheckHeat(v);
+         o.Heat = v;
+       }},
       {"--shard", "K/N", "only the runs whose number modulo N is K (0 <= K < N)",
        [](TSweepOptions& o, const std::string& v) { Shard(v, o); }},
   };
@@ -76,7 +87,9 @@ std::vector<TSweepOption> Options() {
          o.Jobs = WholeNumber("--jobs", v, 1, kMaxJobs);
        }},
       {"--resume", "", "runs only the runs DIR is missing, for a sweep\n"
-                       "that was interrupted; the plan must be DIR's",
+                       "that was interrupted; the plan must be DIR's or\n"
+                       "grow it by more values and seeds, whose runs are\n"
+                       "numbered after DIR's",
        [](TSweepOptions& o, const std::string&) { o.Resume = true; }},
       {"--dry-run", "", "prints the number of runs and the varied\n"
                        "parameters, and exits",
@@ -119,6 +132,7 @@ TSweepOptions ParseSweepOptions(const std::vector<std::string>& args) {
   TSweepOptions options;
   options.Jobs = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   options.Values.resize(RunOptions().size());
+  options.Heat = kDefaultHeat;
   const std::vector<TGivenOption> given = ApplyArguments(Options(), args, options);
   const TBatchOptions defaults;
   for (std::size_t i = 0; i < options.Values.size(); ++i) {
@@ -133,16 +147,69 @@ TSweepOptions ParseSweepOptions(const std::vector<std::string>& args) {
 }
 
 bool SamePlan(const TSweepOptions& a, const TSweepOptions& b) {
-  // What does not decide the files is set alike; every other field decides the
-  // plan, so that an option added to it is compared too.
+  // What does not decide the runs is set alike; every other field decides the
+  // plan, so that an option added to it is compared too. The pictures' options
+  // only change how the same runs are drawn.
   const auto planOnly = [](TSweepOptions options) {
     options.Out.clear();
     options.Jobs = 0;
+    options.Thumb = 0;
+    options.Heat.clear();
     options.Resume = options.DryRun = options.Help = options.Version = false;
     options.Plan.clear();
     return options;
   };
   return planOnly(a) == planOnly(b);
+}
+
+std::string JoinedValues(const std::vector<std::string>& values) {
+  std::string text;
+  for (const std::string& value : values) text += (text.empty() ? "" : ",") + value;
+  return text;
+}
+
+namespace {
+
+std::string SeedRange(const TSweepOptions& options) {
+  return std::to_string(options.FirstSeed) + ".." +
+         std::to_string(options.FirstSeed + static_cast<std::uint64_t>(options.Seeds - 1));
+}
+
+std::string EveryText(const TSweepOptions& options) {
+  return options.Every > 0 ? std::to_string(options.Every) : "none";
+}
+
+std::string ShardText(const TSweepOptions& options) {
+  return std::to_string(options.ShardIndex) + "/" + std::to_string(options.ShardCount);
+}
+
+}  // namespace
+
+std::optional<TGrowthFault> GrowthFault(const TSweepOptions& before, const TSweepOptions& after) {
+  const std::vector<TRunOption>& run = RunOptions();
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    for (const std::string& value : before.Values[i]) {
+      if (std::find(after.Values[i].begin(), after.Values[i].end(), value) == after.Values[i].end()) {
+        return TGrowthFault{run[i].Option.Name, JoinedValues(before.Values[i]), JoinedValues(after.Values[i])};
+      }
+    }
+  }
+  const auto last = [](const TSweepOptions& o) { return o.FirstSeed + static_cast<std::uint64_t>(o.Seeds - 1); };
+  if (after.FirstSeed > before.FirstSeed || last(after) < last(before)) {
+    return TGrowthFault{"--seeds", SeedRange(before), SeedRange(after)};
+  }
+  if (after.Every != before.Every) return TGrowthFault{"--every", EveryText(before), EveryText(after)};
+  if (after.PerStep != before.PerStep) {
+    return TGrowthFault{"--per-step", before.PerStep ? "on" : "off", after.PerStep ? "on" : "off"};
+  }
+  if (ShardText(after) != ShardText(before)) return TGrowthFault{"--shard", ShardText(before), ShardText(after)};
+  // Any other option of the plan must be the same too.
+  TSweepOptions grown = before;
+  grown.Values = after.Values;
+  grown.Seeds = after.Seeds;
+  grown.FirstSeed = after.FirstSeed;
+  if (!SamePlan(grown, after)) return TGrowthFault{"the plan", "one plan", "another"};
+  return std::nullopt;
 }
 
 std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan) {
@@ -175,15 +242,19 @@ std::string SweepHelpText() {
       "steps_completed, status (ok or the message the run stopped with), the last\n"
       "completed step's GlobalMin and GlobalMax, visited_cells, visited_fraction,\n"
       "and over the run random_turns, onto_visited and reuse_share, the steps onto\n"
-      "visited cells per agent-step), summary.csv (a row per combination: seeds run\n"
-      "and completed, and mean, sd, min and max over the completed seeds of the\n"
-      "final visited fraction and the reuse share), pictures/ (each run's final\n"
+      "visited cells per agent-step, then the measures of the run's second half and\n"
+      "its regime), summary.csv (a row per combination: seeds run and completed,\n"
+      "the runs in each regime, and mean, sd, min and max over the completed seeds\n"
+      "of visited_fraction, reuse_share, follow_share, top_share, trapped_agents\n"
+      "and trail_largest), pictures/ (each run's final\n"
       "picture), sheet.png (a thumbnail per combination, its first seed, under a line\n"
       "of what the plan holds fixed), heatmap.png (when two or more parameters vary:\n"
-      "the means on a fixed 0..1 scale, further parameters pooled as its top line\n"
-      "says), timings.csv (wall times), records/ (each run's rows, of which every\n"
-      "table is made), manifest.csv (every file written, its size and SHA-256),\n"
-      "plan.txt (the plan and the program's version). Statistics have 10 significant digits, the runs' values are exact.\n\n"
+      "the measure of --heat over the first two, shares on a fixed 0..1 scale,\n"
+      "other measures from their least value to their greatest, further parameters\n"
+      "pooled as its top line says), timings.csv (wall times), records/ (each run's\n"
+      "rows, of which every table is made), manifest.csv (every file written, its\n"
+      "size and SHA-256), plan.txt (the plan and the program's version).\n"
+      "Statistics have 10 significant digits, the runs' values are exact.\n\n"
       "With --mode random and a steering mode, baseline.csv: a row per steering\n"
       "combination beside the random one with all else equal, the runs paired by\n"
       "seed: pairs, mean difference (steering - random) of the final visited fraction\n"
@@ -193,9 +264,10 @@ std::string SweepHelpText() {
       "columns of trevolin-batch --series), series-summary.csv (a row per\n"
       "combination and sampled step: the seeds that reached it, and per measure the\n"
       "mean, sd, standard error and 95 % interval; a run stopped by an error counts\n"
-      "only at the steps it completed) and curves.png (each measure over the steps,\n"
-      "the mean and its 95 % band, the first varied parameter as coloured lines, the\n"
-      "second across charts, further ones as blocks).\n\n"
+      "only at the steps it completed) and curves.png (each measure over the steps\n"
+      "up to the plan's last, the mean and its 95 % band, the first varied parameter\n"
+      "as coloured lines, the second across charts, further ones as blocks with\n"
+      "scales of their own; the field's measures on a log axis).\n\n"
       "Two sweeps of one plan write the same files, whatever --jobs, however sharded\n"
       "and resumed, the wall times aside. A shard writes its runs' files and\n"
       "tables, and leaves those of the whole plan to merge.\n\n"

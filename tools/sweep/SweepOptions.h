@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct TSweepOptions {
   bool PerStep = false;
   std::int32_t Every = 0;  // steps between two samples of the series; 0: no series
   std::int32_t Thumb = 0;  // 0: chosen from the count
+  std::string Heat;        // the heat map's measure or regime
   std::int32_t ShardIndex = 0;
   std::int32_t ShardCount = 1;
   bool Resume = false;
@@ -37,9 +39,23 @@ struct TSweepOptions {
 // The options of args (the program's name left out); raises EBadOption.
 TSweepOptions ParseSweepOptions(const std::vector<std::string>& args);
 
-// Whether a and b give the same runs and files, whatever words they were given
-// in: ranges and lists of the same values, a default left out or given.
+// Whether a and b give the same runs and files of them, whatever words they were
+// given in: ranges and lists of the same values, a default left out or given.
+// The options of the pictures alone (--thumb, --heat) do not count.
 bool SamePlan(const TSweepOptions& a, const TSweepOptions& b);
+
+// values as a comma list.
+std::string JoinedValues(const std::vector<std::string>& values);
+
+// Why a sweep of before cannot grow into after: the option whose values after
+// does not all keep, and both its values ("--threshold", "90,157", "90"); none
+// when every run of before is one of after's and its files are the same.
+struct TGrowthFault {
+  std::string Option;
+  std::string Before;
+  std::string After;
+};
+std::optional<TGrowthFault> GrowthFault(const TSweepOptions& before, const TSweepOptions& after);
 
 // The plan lines without the shard's, which the shards of one plan share.
 std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan);

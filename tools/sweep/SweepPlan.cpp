@@ -1,6 +1,7 @@
 #include "SweepPlan.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace trevolin {
 
@@ -16,8 +17,48 @@ TSweepPlan::TSweepPlan(const TSweepOptions& options)
   }
 }
 
+TSweepPlan::TSweepPlan(const std::vector<TSweepOptions>& history) : TSweepPlan(history.back()) {
+  if (history.size() < 2) return;
+  const auto drops = [] { return std::invalid_argument("a plan of the sweep drops a run of the one before"); };
+  for (std::size_t k = 0; k < history.size(); ++k) {
+    const TSweepPlan grown(history[k]);
+    const std::optional<TSweepPlan> before =
+        k == 0 ? std::nullopt : std::optional<TSweepPlan>(TSweepPlan(history[k - 1]));
+    for (std::int64_t run = 0; run < grown.Runs(); ++run) {
+      const std::vector<std::string> parameters = grown.Parameters(grown.Combination(run));
+      const std::uint64_t seed = grown.Seed(run);
+      if (before && before->PlaceOf(parameters, seed)) continue;
+      const std::optional<std::int64_t> place = PlaceOf(parameters, seed);
+      if (!place) throw drops();
+      RunPlaces.push_back(*place);
+    }
+  }
+  if (static_cast<std::int64_t>(RunPlaces.size()) != Runs()) throw drops();
+  PlaceRuns.resize(RunPlaces.size());
+  for (std::size_t run = 0; run < RunPlaces.size(); ++run) {
+    PlaceRuns[static_cast<std::size_t>(RunPlaces[run])] = static_cast<std::int64_t>(run);
+  }
+}
+
 std::uint64_t TSweepPlan::Seed(std::int64_t run) const {
-  return FirstSeed + static_cast<std::uint64_t>(run % Seeds);
+  return FirstSeed + static_cast<std::uint64_t>(Place(run) % Seeds);
+}
+
+std::int64_t TSweepPlan::Run(std::int64_t combination, std::int32_t seed) const {
+  const std::int64_t place = combination * Seeds + seed;
+  return PlaceRuns.empty() ? place : PlaceRuns[static_cast<std::size_t>(place)];
+}
+
+std::optional<std::int64_t> TSweepPlan::PlaceOf(const std::vector<std::string>& parameters,
+                                                 std::uint64_t seed) const {
+  if (seed < FirstSeed || seed - FirstSeed >= static_cast<std::uint64_t>(Seeds)) return std::nullopt;
+  std::int64_t combination = 0;
+  for (std::size_t i = 0; i < Values.size(); ++i) {
+    const auto found = std::find(Values[i].begin(), Values[i].end(), parameters[i]);
+    if (found == Values[i].end()) return std::nullopt;
+    combination = combination * static_cast<std::int64_t>(Values[i].size()) + (found - Values[i].begin());
+  }
+  return combination * Seeds + static_cast<std::int64_t>(seed - FirstSeed);
 }
 
 std::vector<std::size_t> TSweepPlan::ValueIndices(std::int64_t combination) const {

@@ -1,6 +1,7 @@
 #include "SweepRecords.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "MeasureColumns.h"
 #include "CsvRecord.h"
 #include "FileError.h"
+#include "Regime.h"
 #include "Statistics.h"
 
 namespace trevolin {
@@ -38,6 +40,10 @@ const std::vector<std::string> kSettledColumns = {
     "effective_cells", "top_share",     "gyration_mean",   "gyration_least", "displacement_mean",
     "msd",           "trapped_agents",  "trail_cells",     "trail_groups",  "trail_largest",
     "field_low",     "field_high",      "field_range",     "field_contrast"};
+
+// The measures summary.csv sums up over each combination's completed runs.
+constexpr std::array<const char*, 6> kSummaryMeasures = {
+    "visited_fraction", "reuse_share", "follow_share", "top_share", "trapped_agents", "trail_largest"};
 
 std::string Header() {
   std::string header = "run";
@@ -239,10 +245,17 @@ TRunResult ReadResult(const std::string& row) {
     return fields[static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin())];
   };
   TRunResult result{field("status"), StepsField(field("steps_completed"), row), field("regime"), {}};
-  for (const std::string& name : kSettledColumns) result.Measures[name] = NumberField(field(name));
-  result.Measures["visited_fraction"] = NumberField(field("visited_fraction"));
-  result.Measures["reuse_share"] = NumberField(field("reuse_share"));
+  for (const std::string& name : ResultMeasureNames()) result.Measures[name] = NumberField(field(name));
   return result;
+}
+
+const std::vector<std::string>& ResultMeasureNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all = {"visited_fraction", "reuse_share"};
+    all.insert(all.end(), kSettledColumns.begin(), kSettledColumns.end());
+    return all;
+  }();
+  return names;
 }
 
 bool HoldsItsSeries(const TRunRecord& record, std::int32_t every) {
@@ -277,28 +290,34 @@ std::string SeriesCsv(const TRunRecords& records) {
 std::string SummaryCsv(const TSweepPlan& plan, const TRunRecords& records) {
   std::string text;
   for (const TRunOption& option : RunOptions()) text += ColumnName(option) + ",";
-  text +=
-      "seeds_run,seeds_completed,visited_fraction_mean,visited_fraction_sd,"
-      "visited_fraction_min,visited_fraction_max,reuse_share_mean,reuse_share_sd,"
-      "reuse_share_min,reuse_share_max\n";
+  text += "seeds_run,seeds_completed";
+  for (const TRegime regime : kRegimes) text += ",runs_" + RegimeName(regime);
+  for (const std::string name : kSummaryMeasures) {
+    text += "," + name + "_mean," + name + "_sd," + name + "_min," + name + "_max";
+  }
+  text += "\n";
   for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
     std::int32_t seedsRun = 0;
     std::int32_t seedsCompleted = 0;
-    std::vector<double> visited;
-    std::vector<double> reuse;
+    std::map<std::string, std::int32_t> regimes;
+    std::vector<std::vector<double>> measures(kSummaryMeasures.size());
     for (std::int32_t seed = 0; seed < plan.SeedsPerCombination(); ++seed) {
-      const auto found = records.find(combination * plan.SeedsPerCombination() + seed);
+      const auto found = records.find(plan.Run(combination, seed));
       if (found == records.end()) continue;
       ++seedsRun;
       const TRunResult result = ReadResult(found->second.Row);
+      ++regimes[result.Regime];
       if (!result.Ok()) continue;
       ++seedsCompleted;
-      if (const auto v = result.Measure("visited_fraction")) visited.push_back(*v);
-      if (const auto v = result.Measure("reuse_share")) reuse.push_back(*v);
+      for (std::size_t m = 0; m < kSummaryMeasures.size(); ++m) {
+        if (const auto v = result.Measure(kSummaryMeasures[m])) measures[m].push_back(*v);
+      }
     }
     for (const std::string& parameter : plan.Parameters(combination)) text += CsvField(parameter) + ",";
-    text += std::to_string(seedsRun) + "," + std::to_string(seedsCompleted) + "," +
-            Statistics(visited) + "," + Statistics(reuse) + "\n";
+    text += std::to_string(seedsRun) + "," + std::to_string(seedsCompleted);
+    for (const TRegime regime : kRegimes) text += "," + std::to_string(regimes[RegimeName(regime)]);
+    for (const std::vector<double>& values : measures) text += "," + Statistics(values);
+    text += "\n";
   }
   return text;
 }

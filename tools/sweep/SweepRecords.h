@@ -68,6 +68,8 @@ struct TRunResult {
   std::optional<double> Measure(const std::string& name) const;
 };
 TRunResult ReadResult(const std::string& row);
+// The names of the measures TRunResult::Measures holds, in runs.csv's order.
+const std::vector<std::string>& ResultMeasureNames();
 
 // Whether record holds every series row its run gives when the plan samples every
 // `every` steps (0: no series): one per every-th completed step, and one after the

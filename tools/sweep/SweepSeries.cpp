@@ -44,11 +44,10 @@ std::map<std::int32_t, TStepValues> CombinationValues(const TSweepPlan& plan,
   for (const TMeasureColumn* measure : measures) columns.push_back(ColumnIndex(measure->Name));
   const std::size_t stepColumn = ColumnIndex("step");
   const std::size_t width = SeriesColumns().size();
-  const std::int64_t first = combination * plan.SeedsPerCombination();
-  const std::int32_t steps = plan.RunSettings(first).Steps;
+  const std::int32_t steps = plan.RunSettings(plan.Run(combination, 0)).Steps;
   std::map<std::int32_t, TStepValues> values;
-  for (std::int64_t run = first; run < first + plan.SeedsPerCombination(); ++run) {
-    const auto found = records.find(run);
+  for (std::int32_t seed = 0; seed < plan.SeedsPerCombination(); ++seed) {
+    const auto found = records.find(plan.Run(combination, seed));
     if (found == records.end()) continue;
     for (const std::string& row : found->second.Series) {
       const std::vector<std::string> fields = CsvFields(row);
@@ -73,7 +72,7 @@ std::vector<TCurveMeasure> Curves(const std::vector<std::vector<TStepEstimates>>
   std::vector<TCurveMeasure> curves;
   for (std::size_t m = 0; m < SeriesMeasures().size(); ++m) {
     const TMeasureColumn& measure = *SeriesMeasures()[m];
-    TCurveMeasure curve{measure.Title, measure.Unit, measure.Scale == TMeasureScale::Share, {}};
+    TCurveMeasure curve{measure.Title, measure.Unit, measure.Scale, {}};
     for (const std::vector<TStepEstimates>& combination : estimates) {
       std::vector<TCurvePoint> points;
       for (const TStepEstimates& step : combination) {
@@ -85,6 +84,15 @@ std::vector<TCurveMeasure> Curves(const std::vector<std::vector<TStepEstimates>>
     curves.push_back(curve);
   }
   return curves;
+}
+
+// The last step of the plan's longest runs, where the curves' step axis ends.
+std::int32_t LastStep(const TSweepPlan& plan) {
+  std::int32_t last = 0;
+  for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
+    last = std::max(last, plan.RunSettings(plan.Run(combination, 0)).Steps);
+  }
+  return last;
 }
 
 }  // namespace
@@ -152,8 +160,8 @@ std::vector<std::string> WriteSeriesSummaries(const std::string& dir, const TSwe
   const std::vector<std::vector<TStepEstimates>> estimates = EstimateSeries(plan, records);
   WriteWholeFile((folder / "series-summary.csv").string(), SeriesSummaryCsv(plan, estimates),
                  TPlacement::Durable);
-  WritePng((folder / "curves.png").string(), MakeCurves(plan.Varied(), Curves(estimates)),
-           TPlacement::Durable);
+  WritePng((folder / "curves.png").string(),
+           MakeCurves(plan.Varied(), Curves(estimates), LastStep(plan)), TPlacement::Durable);
   return {"series-summary.csv", "curves.png"};
 }
 
