@@ -219,7 +219,7 @@ py::tuple SweepRun(const std::vector<std::string>& args, std::int64_t run) {
   std::optional<TRunRecord> record;
   {
     const py::gil_scoped_release release;
-    record = RunPlanned(plan, run, "", false);
+    record = RunPlanned(plan, run, "", {});
   }
   // The module installs no signal handler of the tools', so no run is cut short.
   if (!record) throw std::runtime_error("run " + std::to_string(run) + " was interrupted");

@@ -107,10 +107,14 @@ TFolderLock TakeFolder(const std::string& dir, bool resume) {
   }
 }
 
+// What the runs of a sweep of options leave beside their records and pictures.
+TRunOutputs OutputsOf(const TSweepOptions& options) { return {options.PerStep, options.VisitsSheet}; }
+
 // The folders the runs' files go into; raises EBadOption when one cannot be made.
-void MakeRunFolders(const std::string& dir, bool perStep) {
+void MakeRunFolders(const std::string& dir, TRunOutputs outputs) {
   std::error_code error;
-  for (const char* folder : {"pictures", "records", perStep ? "runs" : ""}) {
+  for (const char* folder :
+       {"pictures", "records", outputs.PerStep ? "runs" : "", outputs.Visits ? "visits" : ""}) {
     fs::create_directories(fs::path(dir) / folder, error);
     if (error) throw EBadOption("--out: cannot make the folder '" + dir + "': " + error.message());
   }
@@ -129,17 +133,17 @@ void PrepareResumedFolder(const std::string& dir, const TSweepOptions& options) 
   }
   if (!same) throw EBadOption("--resume: '" + dir + "' holds another plan");
   RemoveLeftovers(dir);
-  MakeRunFolders(dir, options.PerStep);
+  MakeRunFolders(dir, OutputsOf(options));
 }
 
 // Makes the new sweep's folder, which this process holds, ready and writes its
 // plan.txt; raises EBadOption when it cannot be written or holds another sweep.
-void PrepareFolder(const std::string& dir, const std::string& planText, bool perStep) {
+void PrepareFolder(const std::string& dir, const std::string& planText, TRunOutputs outputs) {
   const fs::path plan = fs::path(dir) / "plan.txt";
   if (fs::exists(plan)) {
     throw EBadOption("--out: '" + dir + "' holds a sweep already; --resume it or choose another folder");
   }
-  MakeRunFolders(dir, perStep);
+  MakeRunFolders(dir, outputs);
   try {
     WriteWholeFile(plan.string(), planText, TPlacement::Durable);
   } catch (const EFileError& e) {
@@ -158,13 +162,13 @@ struct TFolderRuns {
 // record that is not the run's, or its series rows missing when the plan
 // samples every `every` steps. Its record, when whole.
 std::optional<TRunRecord> CheckRun(const std::string& dir, const TManifest& manifest,
-                                   std::int64_t run, bool perStep, std::int32_t every,
+                                   std::int64_t run, TRunOutputs outputs, std::int32_t every,
                                    std::vector<std::string>& faults) {
-  for (const std::string& name : RunFiles(run, perStep)) {
+  for (const std::string& name : RunFiles(run, outputs)) {
     if (const std::optional<std::string> fault = FileFault(dir, manifest, name)) faults.push_back(*fault);
   }
   if (!faults.empty()) return std::nullopt;
-  const std::string record = (fs::path(dir) / RunFiles(run, perStep).front()).string();
+  const std::string record = (fs::path(dir) / RunFiles(run, outputs).front()).string();
   const std::optional<TRunRecord> read = ReadRecord(dir, run);
   if (!read) {
     faults.push_back("'" + record + "' is not the record of run " + std::to_string(run));
@@ -176,7 +180,7 @@ std::optional<TRunRecord> CheckRun(const std::string& dir, const TManifest& mani
 
 // Every run whose record dir holds or its manifest lists, checked. Raises
 // EFileError for a manifest that cannot be read.
-TFolderRuns CheckFolderRuns(const std::string& dir, bool perStep, std::int32_t every) {
+TFolderRuns CheckFolderRuns(const std::string& dir, TRunOutputs outputs, std::int32_t every) {
   const TManifest manifest = ReadManifest(dir);
   std::set<std::int64_t> runs;
   for (const std::int64_t run : RecordedRuns(dir)) runs.insert(run);
@@ -186,7 +190,7 @@ TFolderRuns CheckFolderRuns(const std::string& dir, bool perStep, std::int32_t e
   TFolderRuns checked;
   for (const std::int64_t run : runs) {
     std::vector<std::string> faults;
-    if (const std::optional<TRunRecord> record = CheckRun(dir, manifest, run, perStep, every, faults)) {
+    if (const std::optional<TRunRecord> record = CheckRun(dir, manifest, run, outputs, every, faults)) {
       checked.Records[run] = *record;
     } else {
       checked.Faults[run] = faults;
@@ -204,14 +208,16 @@ void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
   }
 }
 
-// The first seed's picture of every combination, and its status.
-TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
+// The first seed's picture of every combination, of its field or its visits, and
+// its status.
+TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
+                     bool visits) {
   TSheetPlan sheet{plan.Varied(), {}, plan.FixedCaption()};
   for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
     const std::int64_t run = combination * plan.SeedsPerCombination();
     const auto found = records.find(run);
     sheet.Entries.push_back(
-        {PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
+        {visits ? VisitsPicturePath(dir, run) : PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
   }
   return sheet;
 }
@@ -278,7 +284,7 @@ void WriteHeatMap(const std::string& path, const TSweepPlan& plan, const TRunRec
 // sweep takes time for the runs it did and none for the plan, and a shard,
 // which holds a share of the runs, leaves them to merge.
 void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
-                     std::int32_t thumb, bool perStep) {
+                     std::int32_t thumb, TRunOutputs outputs) {
   const fs::path folder(dir);
   std::vector<std::string> written = {"plan.txt"};
   const auto write = [&](const std::string& name, const std::string& text) {
@@ -286,7 +292,7 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
     written.push_back(name);
   };
   for (const auto& [run, record] : records) {
-    const std::vector<std::string> files = RunFiles(run, perStep);
+    const std::vector<std::string> files = RunFiles(run, outputs);
     written.insert(written.end(), files.begin(), files.end());
   }
   write("runs.csv", RunsCsv(records));
@@ -301,7 +307,7 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
       const std::vector<std::string> series = WriteSeriesSummaries(dir, plan, records);
       written.insert(written.end(), series.begin(), series.end());
     }
-    WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), thumb),
+    WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records, outputs.Visits), thumb),
              TPlacement::Durable);
     written.push_back("sheet.png");
     if (plan.Varied().size() >= 2) {
@@ -364,11 +370,11 @@ void TSweep::Prepare() {
   Folder.emplace(TakeFolder(Options.Out, Options.Resume));
   if (Options.Resume) {
     PrepareResumedFolder(Options.Out, Options);
-    TFolderRuns checked = CheckFolderRuns(Options.Out, Options.PerStep, Plan.Every());
+    TFolderRuns checked = CheckFolderRuns(Options.Out, OutputsOf(Options), Plan.Every());
     Records = std::move(checked.Records);
     for (const auto& [run, faults] : checked.Faults) ForgetRun(run, faults);
   } else {
-    PrepareFolder(Options.Out, PlanText(Options.Plan), Options.PerStep);
+    PrepareFolder(Options.Out, PlanText(Options.Plan), OutputsOf(Options));
   }
   for (std::int64_t run = 0; run < Plan.Runs(); ++run) {
     if (Plan.InShard(run) && Records.count(run) == 0) Todo.push_back(run);
@@ -379,7 +385,7 @@ void TSweep::ForgetRun(std::int64_t run, const std::vector<std::string>& faults)
   for (const std::string& fault : faults) {
     Err << kProgram << ": " << fault << ": run " << run << " runs again\n";
   }
-  const fs::path record = fs::path(Options.Out) / RunFiles(run, Options.PerStep).front();
+  const fs::path record = fs::path(Options.Out) / RunFiles(run, {}).front();
   std::error_code error;
   fs::remove(record, error);
   if (error) throw EFileError("cannot remove '" + record.string() + "': " + error.message());
@@ -396,7 +402,7 @@ int TSweep::Run() {
   const bool interrupted = InterruptSignal() != 0;
   if (FileError.empty()) {
     try {
-      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb, Options.PerStep);
+      WriteSweepFiles(Options.Out, Plan, Records, Options.Thumb, OutputsOf(Options));
     } catch (const EFileError& e) {
       FileError = e.what();
     }
@@ -422,7 +428,7 @@ void TSweep::Work() {
 }
 
 void TSweep::RunOne(std::int64_t run) {
-  const std::optional<TRunRecord> record = RunPlanned(Plan, run, Options.Out, Options.PerStep);
+  const std::optional<TRunRecord> record = RunPlanned(Plan, run, Options.Out, OutputsOf(Options));
   // A run a signal cut short leaves nothing: --resume runs it again.
   if (!record) return;
   WriteRecord(Options.Out, run, *record);
@@ -510,7 +516,7 @@ class TMerge {
   std::ostream& Err;
   std::vector<std::string> PlanLines;
   std::optional<TSweepPlan> Plan;
-  bool PerStep = false;
+  TRunOutputs Outputs;
   std::int32_t Thumb = 0;
   std::vector<TFolderLock> ShardLocks;  // held to the end, so that no sweep changes a shard
   TRunRecords Records;
@@ -520,13 +526,13 @@ class TMerge {
 int TMerge::Run() {
   if (!ReadPlan() || !GatherRuns()) return 1;
   const TFolderLock folder = TakeFolder(Options.Out, false);
-  PrepareFolder(Options.Out, PlanText(PlanLines), PerStep);
+  PrepareFolder(Options.Out, PlanText(PlanLines), Outputs);
   for (const auto& [run, shard] : ShardOf) {
-    for (const std::string& name : RunFiles(run, PerStep)) {
+    for (const std::string& name : RunFiles(run, Outputs)) {
       CopyFile((fs::path(Options.Shards[shard]) / name).string(), (fs::path(Options.Out) / name).string());
     }
   }
-  WriteSweepFiles(Options.Out, *Plan, Records, Thumb, PerStep);
+  WriteSweepFiles(Options.Out, *Plan, Records, Thumb, Outputs);
   Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n"
       << "folder: " << Options.Out << '\n';
   return 0;
@@ -557,7 +563,7 @@ bool TMerge::ReadPlan() {
     }
   }
   Plan.emplace(*first);
-  PerStep = first->PerStep;
+  Outputs = OutputsOf(*first);
   Thumb = first->Thumb;
   return true;
 }
@@ -566,7 +572,7 @@ bool TMerge::GatherRuns() {
   bool whole = true;
   std::set<std::int64_t> faulty;  // named already
   for (std::size_t shard = 0; shard < Options.Shards.size(); ++shard) {
-    const TFolderRuns checked = CheckFolderRuns(Options.Shards[shard], PerStep, Plan->Every());
+    const TFolderRuns checked = CheckFolderRuns(Options.Shards[shard], Outputs, Plan->Every());
     for (const auto& [run, faults] : checked.Faults) {
       for (const std::string& fault : faults) Err << kProgram << ": " << fault << "\n";
       faulty.insert(run);

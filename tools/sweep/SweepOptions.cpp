@@ -24,6 +24,12 @@ void Shard(const std::string& text, TSweepOptions& options) {
   options.ShardIndex = WholeNumber("--shard", text.substr(0, slash), 0, options.ShardCount - 1);
 }
 
+bool SheetKind(const std::string& text) {
+  if (text == "field") return false;
+  if (text == "visits") return true;
+  throw EBadOption("--sheet: '" + text + "' is not field or visits");
+}
+
 // The options that decide which runs there are and what their files hold.
 std::vector<TSweepOption> PlanOptions() {
   std::vector<TSweepOption> table;
@@ -55,6 +61,11 @@ std::vector<TSweepOption> PlanOptions() {
        [](TSweepOptions& o, const std::string& v) {
          o.Thumb = WholeNumber("--thumb", v, kMinThumb, kMaxThumb);
        }},
+      {"--sheet", "field|visits",
+       "what the sheet shows of each run: its final picture\n"
+       "(field) or the picture of its visits (visits), which\n"
+       "each run then writes into DIR/visits/",
+       [](TSweepOptions& o, const std::string& v) { o.VisitsSheet = SheetKind(v); }},
       {"--shard", "K/N", "only the runs whose number modulo N is K (0 <= K < N)",
        [](TSweepOptions& o, const std::string& v) { Shard(v, o); }},
   };
@@ -179,7 +190,8 @@ std::string SweepHelpText() {
       "and completed, and mean, sd, min and max over the completed seeds of the\n"
       "final visited fraction and the reuse share), pictures/ (each run's final\n"
       "picture), sheet.png (a thumbnail per combination, its first seed, under a line\n"
-      "of what the plan holds fixed), heatmap.png (when two or more parameters vary:\n"
+      "of what the plan holds fixed; with --sheet visits its visits picture, as\n"
+      "trevolin-batch --visits-png writes it, from visits/), heatmap.png (when two or more parameters vary:\n"
       "the means on a fixed 0..1 scale, further parameters pooled as its top line\n"
       "says), timings.csv (wall times), records/ (each run's rows, of which every\n"
       "table is made), manifest.csv (every file written, its size and SHA-256),\n"
