@@ -91,23 +91,17 @@ double LogBase(double low, double high, int labels) {
   return std::pow(10.0, decadesPerLabel);
 }
 
-// The least of 1, 2 and 5 times a power of ten that is at least high.
-double RoundUp(double high) {
-  double power = std::pow(10.0, std::floor(std::log10(high)));
-  for (;; power *= 10) {
-    for (const double step : {1.0, 2.0, 5.0}) {
-      if (step * power >= high) return step * power;
-    }
-  }
-}
-
 // Widens axis, of scale, when the values from low to high outgrow it: the axes
 // change only now and then, as their labels cost a new layout.
 void FitValues(QAbstractAxis* axis, TMeasureScale scale, double low, double high) {
   if (scale == TMeasureScale::Share || high <= 0.0) return;
   if (scale == TMeasureScale::Linear) {
     auto* linear = static_cast<QValueAxis*>(axis);
-    if (high > linear->max()) linear->setRange(0.0, RoundUp(high));
+    if (high > linear->max()) {
+      // Ticks at round numbers, whole ones for counts.
+      linear->setRange(0.0, high);
+      linear->applyNiceNumbers();
+    }
     return;
   }
   auto* logarithmic = static_cast<QLogValueAxis*>(axis);
