@@ -454,7 +454,7 @@ std::optional<TRecordRows> SweepRun(const std::vector<std::string>& args, std::i
   {
     const py::gil_scoped_release release;
     const std::string dir = options.DryRun ? "" : options.Out;
-    record = RunPlanned(plan, run, dir, false, [stop] { return stop != nullptr && stop->Raised.load(); });
+    record = RunPlanned(plan, run, dir, {}, [stop] { return stop != nullptr && stop->Raised.load(); });
   }
   if (!record) return std::nullopt;
   return Rows(*record);

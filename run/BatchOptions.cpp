@@ -74,6 +74,13 @@ std::vector<TBatchOption> OutputOptions() {
        [](TBatchOptions& o, const std::string& v) { o.Seed = SeedNumber("--seed", v); }},
       {"--png", "FILE", "the picture after the last step, cells and agents as the window shows them",
        [](TBatchOptions& o, const std::string& v) { o.PngFile = FileName("--png", v); }},
+      {"--visits-png", "FILE",
+       "the picture of the visits after the last completed step:\n"
+       "each cell coloured by how often an agent stood on it, on\n"
+       "a logarithmic scale, beside a legend of the counts",
+       [](TBatchOptions& o, const std::string& v) {
+         o.VisitsPngFile = FileName("--visits-png", v);
+       }},
       {"--scale", "K", "enlarge every picture K times, without smoothing (1), 1..16",
        [](TBatchOptions& o, const std::string& v) {
          o.Scale = WholeNumber("--scale", v, 1, kMaxScale);
@@ -121,8 +128,9 @@ void CheckCompanions(const TBatchOptions& options, const std::vector<std::string
       options.SeriesFile.empty()) {
     throw EBadOption("--every needs --frames, --film or --series");
   }
-  if (was("--scale") && options.PngFile.empty() && options.FramesDir.empty()) {
-    throw EBadOption("--scale needs --png or --frames");
+  if (was("--scale") && options.PngFile.empty() && options.VisitsPngFile.empty() &&
+      options.FramesDir.empty()) {
+    throw EBadOption("--scale needs --png, --visits-png or --frames");
   }
 }
 
@@ -249,15 +257,18 @@ std::string HelpText() {
       "Exit status: 0 when every step ran, 1 when a step or a file failed (the\n"
       "files hold what came before), 2 for a bad option, 130 after Ctrl-C (SIGINT)\n"
       "and 143 after SIGTERM. Either signal lets the step under way finish, then\n"
-      "closes the CSV with every completed step and writes the --png picture of the\n"
-      "last one; a second Ctrl-C ends the program at once. Every picture is written\n"
-      "under a temporary name and renamed into place, so it is whole or absent.\n"
+      "closes the CSV with every completed step and writes the --png and\n"
+      "--visits-png pictures of the last one; a second Ctrl-C ends the program at\n"
+      "once. Every picture is written under a temporary name and renamed into\n"
+      "place, so it is whole or absent.\n"
       "Only the steps whose picture is written are painted, the last one for --png\n"
       "and the frame steps for --frames and --film; after a signal the --png picture\n"
       "shows the world as it then stands, and after a step that fails it is what the\n"
       "window shows after that step (the run is made again for it, its last two\n"
-      "steps painted). A film is written under a temporary name and renamed into\n"
-      "place when ffmpeg has finished it, at 25 frames a second.\n";
+      "steps painted). After a step that fails the --visits-png picture counts the\n"
+      "visits as that step left them, as the run's measures do. A film is written\n"
+      "under a temporary name and renamed into place when ffmpeg has finished it,\n"
+      "at 25 frames a second.\n";
   return text;
 }
 

@@ -20,6 +20,7 @@ struct TBatchOptions {
   std::int32_t Steps = 1000;
   std::optional<std::uint64_t> Seed;  // none: from the clock
   std::string PngFile;                // empty: no picture
+  std::string VisitsPngFile;          // empty: no picture of the visits
   std::int32_t Scale = 1;             // enlargement of every picture written
   std::string FramesDir;              // empty: no frames
   std::string FilmFile;               // empty: no film

@@ -16,7 +16,10 @@ void WritePng(const std::string& path, const QImage& image, TPlacement placement
 void TPngWriter::Write(const std::string& path, const TRasterLayer& cells,
                        const TRasterLayer& agents) {
   ComposeLayers(cells, agents, Composed);
-  const QImage picture = PictureView(Composed, cells.Width(), cells.Height());
+  Write(path, PictureView(Composed, cells.Width(), cells.Height()));
+}
+
+void TPngWriter::Write(const std::string& path, const QImage& picture) {
   WritePng(path,
            Scale == 1 ? picture
                       : picture.scaled(picture.width() * Scale, picture.height() * Scale,

@@ -23,6 +23,8 @@ class TPngWriter {
   TPngWriter(std::int32_t scale, TPlacement placement) : Scale(scale), Placement(placement) {}
   // Writes the composed layers, Scale times enlarged, to path; raises EFileError.
   void Write(const std::string& path, const TRasterLayer& cells, const TRasterLayer& agents);
+  // Writes picture, Scale times enlarged, to path; raises EFileError.
+  void Write(const std::string& path, const QImage& picture);
 
  private:
   std::int32_t Scale;

@@ -7,6 +7,7 @@
 #include "Interrupt.h"
 #include "MeasureColumns.h"
 #include "RasterLayer.h"
+#include "VisitsPicture.h"
 
 namespace trevolin {
 
@@ -124,7 +125,15 @@ void TWorldRun::Finish() {
   if (Csv) Csv->Close();
   if (Series) Series->Close();
   if (Film) AsFileError([this] { Film->Finish(); });
-  if (Options.PngFile.empty() || !World.Exists()) return;
+  if (!World.Exists()) return;
+  // After a failed step, the visits as it left them, as its run's measures count them.
+  if (!Options.VisitsPngFile.empty()) {
+    Png.Write(Options.VisitsPngFile, VisitsPicture(World.Cells, World.CellSize));
+  }
+  if (!Options.PngFile.empty()) WriteFinalPicture();
+}
+
+void TWorldRun::WriteFinalPicture() {
   const std::int32_t failed = World.StepCount + 1;
   // Painted itself, on the painted picture of the step before, the failed step
   // shows already what the window shows.

@@ -60,8 +60,8 @@ class TWorldRun {
   // every completed step's record, frame, film frame and sample; afterStep(step)
   // follows each. Raises EFileError, for the film too (and whatever the sink raises).
   TRunOutcome Run(const std::function<void(std::int32_t)>& afterStep);
-  // Closes the record, finishes the film and writes the final picture, which
-  // shows the world as the run left it; raises EFileError.
+  // Closes the record, finishes the film and writes the final pictures, which
+  // show the world as the run left it; raises EFileError.
   void Finish();
 
  private:
@@ -75,6 +75,8 @@ class TWorldRun {
   void RecordStep();
   void AddSample(const TMeasures& sample);
   void WritePicture(const std::string& path);
+  // The --png picture: the world after the last completed step or the failed one.
+  void WriteFinalPicture();
   // The picture the window shows after the failed step: the run made again from
   // its seed with its last two steps painted, so that the failing step paints
   // what it paints (the cells levelled before the fault, the agent layer as far

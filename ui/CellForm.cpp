@@ -32,6 +32,7 @@
 #include "RunCommand.h"
 #include "ToolTipText.h"
 #include "TypingPause.h"
+#include "VisitsWindow.h"
 
 namespace trevolin {
 
@@ -355,7 +356,8 @@ void TForm1::CreatePictureActions() {
   ZeichenPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
   ZeichenPanel->setToolTip(ToolTipText(
       QStringLiteral("The field and the agents. Right-click to save or copy the picture, copy "
-                     "the command that repeats the run, record a film or follow the measures.")));
+                     "the command that repeats the run, record a film or follow the measures "
+                     "and the visits.")));
   connect(SavePictureAction, &QAction::triggered, this, &TForm1::SavePicture);
   connect(CopyPictureAction, &QAction::triggered, this, &TForm1::CopyPicture);
 }
@@ -366,12 +368,16 @@ void TForm1::CreateRunActions() {
   MeasuresAction = new QAction(QStringLiteral("Measures"), ZeichenPanel);
   MeasuresAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
   MeasuresAction->setShortcutContext(Qt::WindowShortcut);
-  for (QAction* action : {CopyCommandAction, RecordFilmAction, MeasuresAction}) {
+  VisitsAction = new QAction(QStringLiteral("Visits"), ZeichenPanel);
+  VisitsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  VisitsAction->setShortcutContext(Qt::WindowShortcut);
+  for (QAction* action : {CopyCommandAction, RecordFilmAction, MeasuresAction, VisitsAction}) {
     ZeichenPanel->addAction(action);
   }
   connect(CopyCommandAction, &QAction::triggered, this, &TForm1::CopyCommandLine);
   connect(RecordFilmAction, &QAction::triggered, this, &TForm1::RecordOrStopFilm);
   connect(MeasuresAction, &QAction::triggered, this, &TForm1::ShowMeasures);
+  connect(VisitsAction, &QAction::triggered, this, &TForm1::ShowVisits);
   for (QLineEdit* edit : {Edit_anzAg, Edit_size}) TypingPause->Watch(edit, TTypingPause::TReader::Setup);
   for (QLineEdit* edit : {E_diffuse, E_noise, E_dScale}) {
     TypingPause->Watch(edit, TTypingPause::TReader::Steps);
@@ -537,10 +543,16 @@ void TForm1::StopFilm() {
 void TForm1::ShowMeasures() {
   if (MeasuresView == nullptr) {
     MeasuresView = new TMeasuresWindow(
-        Log, [this](const QString& message) { Report(message); }, this);
+        Log, World, [this](const QString& message) { Report(message); }, this);
   }
   MeasuresView->show();
   MeasuresView->raise();
+}
+
+void TForm1::ShowVisits() {
+  if (VisitsView == nullptr) VisitsView = new TVisitsWindow(World, Log, this);
+  VisitsView->show();
+  VisitsView->raise();
 }
 
 void TForm1::UpdateTitle() {

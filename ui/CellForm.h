@@ -33,6 +33,7 @@ namespace trevolin {
 class TFilmRecording;
 class TLayerPanel;
 class TTypingPause;
+class TVisitsWindow;
 
 // Shows one error to the user; the text is the error's message with its full
 // stop. The window's own is a modal critical message box titled "Trevolin".
@@ -109,12 +110,13 @@ class TForm1 : public QWidget, public TWorldHost {
   void SetSlowWorld(std::int64_t slowWorld) { Busy.SetSlowWorld(slowWorld); }
 
   // The panel's context menu; "Save picture..." also answers Ctrl+S, the
-  // measures Ctrl+M.
+  // measures Ctrl+M, the visits Ctrl+I.
   QAction* SavePictureAction;
   QAction* CopyPictureAction;
   QAction* CopyCommandAction;
   QAction* RecordFilmAction;  // "Record film..." or, while recording, "Stop recording"
   QAction* MeasuresAction;
+  QAction* VisitsAction;
   // The picture the panel shows, into a PNG file the user names or onto the
   // clipboard; nothing while there is no world.
   void SavePicture();
@@ -126,6 +128,9 @@ class TForm1 : public QWidget, public TWorldHost {
   // Opens the measures window, or brings it up.
   void ShowMeasures();
   TMeasuresWindow* Measures() const { return MeasuresView; }
+  // Opens the visits window, or brings it up.
+  void ShowVisits();
+  TVisitsWindow* Visits() const { return VisitsView; }
   const TMeasureLog& MeasureLog() const { return Log; }
 
   // Whether the user is typing: an error the typed text causes waits till the pause.
@@ -211,6 +216,7 @@ class TForm1 : public QWidget, public TWorldHost {
   TTypingPause* TypingPause;
   TMeasureLog Log;
   TMeasuresWindow* MeasuresView = nullptr;
+  TVisitsWindow* VisitsView = nullptr;
   std::unique_ptr<TFilmRecording> Film;
   // The step that failed last and its error, until a setup or a completed step.
   struct TFailedStep {

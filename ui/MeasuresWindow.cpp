@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 #include <QChart>
 #include <QChartView>
@@ -23,20 +25,29 @@
 namespace trevolin {
 
 void TMeasureLog::Restart() {
-  Recorder.Reset();
+  StepRecorder.Reset();
+  IntervalRecorder.Reset();
   Steps.clear();
+  Intervals.clear();
   ++RunNumber;
 }
 
 void TMeasureLog::AfterStep(const TWorld& world) {
-  Recorder.CountStep(world);
-  Steps.push_back(Recorder.Sample(world));
+  StepRecorder.CountStep(world);
+  Steps.push_back(StepRecorder.Sample(world));
+  IntervalRecorder.CountStep(world);
+  if (world.StepCount % kIntervalSteps == 0) Intervals.push_back(IntervalRecorder.Sample(world));
 }
 
-void TMeasureLog::Export(const std::string& path) const {
-  // A sample after every step: the series trevolin-batch --series writes.
+void TMeasureLog::Export(const std::string& path, const TWorld& world) const {
   TCsvRecord record(path, TPlacement::Whole, SampleHeader());
-  for (const TMeasures& m : Steps) record.Add(SampleRow(m));
+  for (const TMeasures& m : Intervals) record.Add(SampleRow(m));
+  // The series ends with the last completed step, as the batch tool's does; the
+  // log's own interval goes on from where it stands.
+  if (world.StepCount > 0 && world.StepCount % kIntervalSteps != 0) {
+    TMeasureRecorder last = IntervalRecorder;
+    record.Add(SampleRow(last.Sample(world)));
+  }
   record.Close();
 }
 
@@ -48,17 +59,28 @@ constexpr int kChartHeight = 250;
 // What a chart's margins take beside its title.
 constexpr int kTitleMargins = 100;
 // Charts side by side, and rows of them as more come.
-constexpr int kChartColumns = 2;
+constexpr int kChartColumns = 3;
 
-QValueAxis* ShareAxis() {
+QAbstractAxis* ValueAxis(TMeasureScale scale) {
+  switch (scale) {
+    case TMeasureScale::Share: {
+      auto* axis = new QValueAxis();
+      axis->setRange(0.0, 1.0);
+      axis->setLabelFormat(QStringLiteral("%.2f"));
+      return axis;
+    }
+    case TMeasureScale::Log: {
+      auto* axis = new QLogValueAxis();
+      axis->setLabelFormat(QStringLiteral("%.0e"));
+      return axis;
+    }
+    case TMeasureScale::Linear:
+      break;
+  }
   auto* axis = new QValueAxis();
   axis->setRange(0.0, 1.0);
-  axis->setLabelFormat(QStringLiteral("%.2f"));
+  axis->setLabelFormat(QStringLiteral("%g"));
   return axis;
-}
-
-QAbstractAxis* StepAxis(QLineSeries* line) {
-  return line->attachedAxes().front();
 }
 
 // A power of ten base for an axis from low to high, so that at most labels of its
@@ -69,11 +91,36 @@ double LogBase(double low, double high, int labels) {
   return std::pow(10.0, decadesPerLabel);
 }
 
+// Widens axis, of scale, when the values from low to high outgrow it: the axes
+// change only now and then, as their labels cost a new layout.
+void FitValues(QAbstractAxis* axis, TMeasureScale scale, double low, double high) {
+  if (scale == TMeasureScale::Share || high <= 0.0) return;
+  if (scale == TMeasureScale::Linear) {
+    auto* linear = static_cast<QValueAxis*>(axis);
+    if (high > linear->max()) {
+      // Ticks at round numbers, whole ones for counts.
+      linear->setRange(0.0, high);
+      linear->applyNiceNumbers();
+    }
+    return;
+  }
+  auto* logarithmic = static_cast<QLogValueAxis*>(axis);
+  if (low < logarithmic->min() || high > logarithmic->max()) {
+    // Room above for the values to grow into, short of the doubles' end.
+    const double top = std::min(high, std::numeric_limits<double>::max() / 1000) * 1000;
+    const double bottom = low / 10;
+    logarithmic->setBase(LogBase(bottom, top, TMeasuresWindow::kMostLogLabels));
+    logarithmic->setRange(bottom, top);
+  }
+}
+
 }  // namespace
 
-TMeasuresWindow::TMeasuresWindow(const TMeasureLog& log, TExportReport report, QWidget* parent)
+TMeasuresWindow::TMeasuresWindow(const TMeasureLog& log, const TWorld& world,
+                                 TExportReport report, QWidget* parent)
     : QWidget(parent, Qt::Window),
       Log(log),
+      World(world),
       Report(std::move(report)),
       ExportQuestion([this](const QString& suggested) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Export measures"), suggested,
@@ -84,12 +131,15 @@ TMeasuresWindow::TMeasuresWindow(const TMeasureLog& log, TExportReport report, Q
   auto* layout = new QVBoxLayout(this);
   Charts = new QGridLayout();
   layout->addLayout(Charts);
-  VisitedLine = AddChart(QStringLiteral("visited fraction of the cells"), ShareAxis());
-  ReuseLine =
-      AddChart(QStringLiteral("reuse share: moves onto visited cells, over the run"), ShareAxis());
-  SpreadAxis = new QLogValueAxis();
-  SpreadAxis->setLabelFormat(QStringLiteral("%.0e"));
-  SpreadLine = AddChart(QStringLiteral("field spread: GlobalMax - GlobalMin"), SpreadAxis);
+  AddChart("visited_fraction", TFrom::EverySample);
+  AddChart("run_reuse_share", TFrom::EverySample);
+  AddChart("field_spread", TFrom::EverySample);
+  AddChart("follow_share", TFrom::Intervals);
+  AddChart("visits_gini", TFrom::Intervals);
+  AddChart("trapped_agents", TFrom::Intervals);
+  AddChart("trail_cells", TFrom::Intervals);
+  AddChart("field_range", TFrom::Intervals);
+  AddChart("field_contrast", TFrom::Intervals);
   ExportButton = new QPushButton(QStringLiteral("Export CSV..."), this);
   layout->addWidget(ExportButton, 0, Qt::AlignRight);
   // Opened at the size its charts need, not at the platform's guess.
@@ -99,7 +149,9 @@ TMeasuresWindow::TMeasuresWindow(const TMeasureLog& log, TExportReport report, Q
   connect(&Updates, &QTimer::timeout, this, &TMeasuresWindow::Update);
 }
 
-QLineSeries* TMeasuresWindow::AddChart(const QString& title, QAbstractAxis* values) {
+void TMeasuresWindow::AddChart(std::string_view name, TFrom from) {
+  const TMeasureColumn& column = SampleColumn(name);
+  const QString title = QString::fromUtf8(column.Title);
   auto* chart = new QChart();
   chart->setTitle(title);
   chart->legend()->hide();
@@ -108,6 +160,7 @@ QLineSeries* TMeasuresWindow::AddChart(const QString& title, QAbstractAxis* valu
   auto* steps = new QValueAxis(chart);
   steps->setTitleText(QStringLiteral("step"));
   steps->setLabelFormat(QStringLiteral("%d"));
+  QAbstractAxis* values = ValueAxis(column.Scale);
   chart->addAxis(steps, Qt::AlignBottom);
   chart->addAxis(values, Qt::AlignLeft);
   line->attachAxis(steps);
@@ -118,7 +171,14 @@ QLineSeries* TMeasuresWindow::AddChart(const QString& title, QAbstractAxis* valu
   view->setMinimumSize(std::max(kChartWidth, titleWidth + kTitleMargins), kChartHeight);
   const int index = Charts->count();
   Charts->addWidget(view, index / kChartColumns, index % kChartColumns);
-  return line;
+  ChartList.push_back({&column, from, line, values});
+}
+
+QLineSeries* TMeasuresWindow::Line(std::string_view name) const {
+  for (const TChart& chart : ChartList) {
+    if (chart.Column->Name == name) return chart.Line;
+  }
+  throw std::out_of_range("no chart of " + std::string(name));
 }
 
 void TMeasuresWindow::showEvent(QShowEvent* event) {
@@ -136,7 +196,7 @@ void TMeasuresWindow::Export() {
   const QString path = ExportQuestion(QStringLiteral("trevolin-measures.csv"));
   if (path.isEmpty()) return;
   try {
-    Log.Export(path.toStdString());
+    Log.Export(path.toStdString(), World);
   } catch (const std::exception& error) {
     Report(QString::fromStdString(error.what()));
   }
@@ -148,52 +208,41 @@ void TMeasuresWindow::Update() {
   if (Log.Run() != ShownRun) StepRange = 0;
   ShownRun = Log.Run();
   Shown = samples.size();
-  // Every stride-th step and the last one, stride a power of two so that the
+  for (const TChart& chart : ChartList) UpdateChart(chart);
+  FitSteps(samples.empty() ? 0 : samples.back().Step);
+}
+
+void TMeasuresWindow::UpdateChart(const TChart& chart) {
+  const std::vector<TMeasures>& samples =
+      chart.From == TFrom::EverySample ? Log.Samples() : Log.IntervalSamples();
+  const bool logarithmic = chart.Column->Scale == TMeasureScale::Log;
+  // Every stride-th sample and the last one, stride a power of two so that the
   // points shown stay the same from update to update.
   std::size_t stride = 1;
   while (samples.size() / stride > static_cast<std::size_t>(kMostPoints)) stride *= 2;
-  QList<QPointF> visited;
-  QList<QPointF> reuse;
-  QList<QPointF> spread;
+  QList<QPointF> points;
   double lowest = 0.0;
   double highest = 0.0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const TMeasures& m = samples[i];
-    if (static_cast<std::size_t>(m.Step) % stride != 0 && i + 1 != samples.size()) continue;
-    visited.append(QPointF(m.Step, m.VisitedFraction));
-    if (const std::optional<double> share = m.RunReuseShare()) reuse.append(QPointF(m.Step, *share));
-    // A logarithmic axis shows only positive spreads; a completed step holds
-    // only finite numbers.
-    const double s = static_cast<double>(m.FieldSpread());
-    if (s > 0.0) {
-      spread.append(QPointF(m.Step, s));
-      lowest = lowest == 0.0 ? s : std::min(lowest, s);
-      highest = std::max(highest, s);
-    }
+    if ((i + 1) % stride != 0 && i + 1 != samples.size()) continue;
+    const std::optional<double> value = MeasureNumber(chart.Column->Read(samples[i]));
+    // A logarithmic axis shows only positive values.
+    if (!value || !std::isfinite(*value) || (logarithmic && *value <= 0.0)) continue;
+    points.append(QPointF(samples[i].Step, *value));
+    lowest = points.size() == 1 ? *value : std::min(lowest, *value);
+    highest = points.size() == 1 ? *value : std::max(highest, *value);
   }
   // Each line replaced at once: one redraw, however many steps came.
-  VisitedLine->replace(visited);
-  ReuseLine->replace(reuse);
-  SpreadLine->replace(spread);
-  FitAxes(samples.empty() ? 0 : samples.back().Step, lowest, highest);
+  chart.Line->replace(points);
+  FitValues(chart.Values, chart.Column->Scale, lowest, highest);
 }
 
-void TMeasuresWindow::FitAxes(std::int32_t lastStep, double lowestSpread, double highestSpread) {
-  // The axes change only now and then, as their labels cost a new layout.
-  if (StepRange == 0 || lastStep > StepRange) {
-    StepRange = 100;
-    while (StepRange < lastStep) StepRange *= 2;
-    for (QLineSeries* line : {VisitedLine, ReuseLine, SpreadLine}) {
-      StepAxis(line)->setRange(0.0, StepRange);
-    }
-  }
-  if (highestSpread <= 0.0) return;
-  if (lowestSpread < SpreadAxis->min() || highestSpread > SpreadAxis->max()) {
-    // Room above for the spread to grow into, short of the doubles' end.
-    const double high = std::min(highestSpread, std::numeric_limits<double>::max() / 1000) * 1000;
-    const double low = lowestSpread / 10;
-    SpreadAxis->setBase(LogBase(low, high, kMostLogLabels));
-    SpreadAxis->setRange(low, high);
+void TMeasuresWindow::FitSteps(std::int32_t lastStep) {
+  if (StepRange != 0 && lastStep <= StepRange) return;
+  StepRange = 100;
+  while (StepRange < lastStep) StepRange *= 2;
+  for (const TChart& chart : ChartList) {
+    chart.Line->attachedAxes().front()->setRange(0.0, StepRange);
   }
 }
 

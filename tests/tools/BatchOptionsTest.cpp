@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--seed", "0"}, [](const TBatchOptions& o) { return o.Seed == 0ULL; }, "seed 0"},
         {{"--png", "a.png", "--scale", "16"},
          [](const TBatchOptions& o) { return o.PngFile == "a.png" && o.Scale == 16; }, "picture"},
+        {{"--visits-png", "v.png", "--scale", "2"},
+         [](const TBatchOptions& o) { return o.VisitsPngFile == "v.png" && o.Scale == 2; },
+         "visits"},
         {{"--frames", "film", "--every", "7", "--scale", "2"},
          [](const TBatchOptions& o) { return o.FramesDir == "film" && o.Every == 7 && o.Scale == 2; },
          "frames"},
@@ -143,8 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         {{"--every", "5"}, "--every needs --frames, --film or --series"},
         {{"--series", ""}, "--series needs a name"},
         {{"--series", "@missing/s.csv"}, "--series: cannot write '@missing/s.csv': No such file or directory"},
-        {{"--scale", "2"}, "--scale needs --png or --frames"},
+        {{"--scale", "2"}, "--scale needs --png, --visits-png or --frames"},
         {{"--png", ""}, "--png needs a name"},
+        {{"--visits-png", ""}, "--visits-png needs a name"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--agents"}, "--agents needs a value N"},
@@ -161,7 +165,7 @@ TEST(BatchHelpTest, ListsEveryOptionAndTheExitStatuses) {
   EXPECT_EQ(result.Err, "");
   for (const char* option : {"--agents N", "--cell-size N", "--threshold DEG", "--wiggle DEG",
                              "--mode hill|roulette|random", "--diffuse X", "--noise X", "--dscale X",
-                             "--steps N", "--seed N", "--size WxH", "--png FILE", "--scale K",
+                             "--steps N", "--seed N", "--size WxH", "--png FILE", "--visits-png FILE", "--scale K",
                              "--frames DIR", "--every K", "--csv FILE", "--series FILE", "--help"}) {
     EXPECT_NE(result.Out.find(option), std::string::npos) << option;
   }

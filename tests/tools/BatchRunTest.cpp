@@ -24,6 +24,7 @@
 #include "RandomGenerator.h"
 #include "RasterLayer.h"
 #include "TestHost.h"
+#include "VisitsPicture.h"
 #include "World.h"
 
 namespace trevolin {
@@ -151,6 +152,22 @@ TEST_F(BatchRunTest, ThePictureIsTheComposedLayersEnlargedWithoutSmoothing) {
         ASSERT_EQ(one.pixel(x / 3, y / 3), expected) << x / 3 << "," << y / 3;
       }
       ASSERT_EQ(three.pixel(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(BatchRunTest, TheVisitsPictureIsTheVisitsAfterTheLastStepEnlarged) {
+  const std::vector<std::string> args = {"--size", "60x40", "--agents", "3", "--steps", "30",
+                                         "--seed", "3", "--cell-size", "2"};
+  ASSERT_EQ(RunBatch(With(args, {"--visits-png", In("visits.png"), "--scale", "2"})).Status, 0);
+  TReferenceWorld reference(args);
+  for (int step = 0; step < 30; ++step) reference.World.SimStep();
+  const QImage expected = VisitsPicture(reference.World.Cells, reference.World.CellSize);
+  const QImage written(QString::fromStdString(In("visits.png")));
+  ASSERT_EQ(written.size(), expected.size() * 2);
+  for (int y = 0; y < written.height(); ++y) {
+    for (int x = 0; x < written.width(); ++x) {
+      ASSERT_EQ(written.pixel(x, y), expected.pixel(x / 2, y / 2)) << x << "," << y;
     }
   }
 }

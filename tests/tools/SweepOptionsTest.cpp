@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(std::vector<TBadCase>{
         {{"--out", "@out", "--frobnicate"}, "unknown option '--frobnicate'"},
         {{"--out", "@out", "--png", "a.png"}, "unknown option '--png'"},
+        {{"--out", "@out", "--sheet", "heat"}, "--sheet: 'heat' is not field or visits"},
         {{"--out", "@out", "--threshold", ""}, "--threshold: no value"},
         {{"--out", "@out", "--threshold", "45,,90"}, "--threshold: an empty value in '45,,90'"},
         {{"--out", "@out", "--mode", "hill,"}, "--mode: an empty value in 'hill,'"},

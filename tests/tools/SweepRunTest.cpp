@@ -324,6 +324,35 @@ TEST_F(SweepRunTest, RefusesAHeatMeasureNotInTheListNamingTheChoices) {
   EXPECT_FALSE(std::filesystem::exists(In("sweep")));
 }
 
+TEST_F(SweepRunTest, TheVisitsSheetShowsThePicturesOfTheVisitsTheRunsWrite) {
+  const std::vector<std::string> plan = {"--size", "40x40", "--steps", "30", "--threshold", "90,157"};
+  ASSERT_EQ(RunSweep(With(plan, {"--sheet", "visits", "--out", In("visits")})).Status, 0);
+  ASSERT_EQ(RunSweep(With(plan, {"--sheet", "field", "--out", In("field")})).Status, 0);
+  const std::string manifest = ReadFile(In("visits/manifest.csv"));
+  std::vector<TSheetEntry> entries;
+  for (const std::string threshold : {"90", "157"}) {
+    const std::string name = "run-00000" + std::to_string(entries.size()) + ".png";
+    ASSERT_EQ(RunBatch({"--size", "40x40", "--steps", "30", "--threshold", threshold, "--seed",
+                        "1", "--visits-png", In(name)})
+                  .Status,
+              0);
+    EXPECT_EQ(ReadFile(In("visits/visits/" + name)), ReadFile(In(name))) << name;
+    EXPECT_NE(manifest.find("\nvisits/" + name + ","), std::string::npos) << name;
+    // The field pictures stay, as the default sheet shows them.
+    EXPECT_EQ(ReadFile(In("visits/pictures/" + name)), ReadFile(In("field/pictures/" + name)));
+    entries.push_back({In("visits/visits/" + name), "ok"});
+  }
+  const std::string fixed = "agents 10, cell-size 4, wiggle 0, mode hill, diffuse 0.04, noise 4, "
+                            "dscale 0.1, size 40x40, steps 30; seed 1";
+  const QImage sheet = MakeContactSheet({{{"threshold", {"90", "157"}}}, entries, fixed}, 0);
+  EXPECT_EQ(QImage(QString::fromStdString(In("visits/sheet.png"))).convertToFormat(QImage::Format_RGB32),
+            sheet.convertToFormat(QImage::Format_RGB32));
+  EXPECT_NE(ReadFile(In("visits/sheet.png")), ReadFile(In("field/sheet.png")));
+  EXPECT_FALSE(std::filesystem::exists(In("field/visits")));
+  // --sheet field is the default: the same plan as leaving it out.
+  ASSERT_EQ(RunSweep(With(plan, {"--out", In("field"), "--resume"})).Status, 0);
+}
+
 TEST_F(SweepRunTest, DrawsAProgressBarOnlyWhenAskedAndReportsAtTheEnd) {
   const std::vector<std::string> plan = {"--size", "40x40", "--steps", "5", "--dscale", "0.1,-1"};
   const TRunResult shown = RunSweep(With(plan, {"--out", In("shown")}), true);

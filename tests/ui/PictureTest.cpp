@@ -19,6 +19,7 @@
 #include "BatchRun.h"
 #include "CellForm.h"
 #include "LayerPanel.h"
+#include "VisitsWindow.h"
 
 using trevolin::TForm1;
 
@@ -204,7 +205,7 @@ void TPictureTest::panelOffersTheCommands() {
   QStringList texts;
   for (const QAction* action : f.Form.ZeichenPanel->actions()) texts << action->text();
   QCOMPARE(texts, QStringList({"Save picture...", "Copy picture", "Copy command line",
-                                "Record film...", "Measures"}));
+                                "Record film...", "Measures", "Visits"}));
 }
 
 void TPictureTest::controlSSaves() {
@@ -220,6 +221,12 @@ void TPictureTest::controlSSaves() {
   // Ctrl+M opens the measures.
   QTest::keyClick(f.Form.E_noise, Qt::Key_M, Qt::ControlModifier);
   QVERIFY(f.Form.Measures() != nullptr && f.Form.Measures()->isVisible());
+  QCOMPARE(f.Form.E_noise->text(), QStringLiteral("4"));
+  // Ctrl+I the visits.
+  QApplication::setActiveWindow(&f.Form);
+  QVERIFY(QTest::qWaitForWindowActive(&f.Form, kDeadlineMs));
+  QTest::keyClick(f.Form.E_noise, Qt::Key_I, Qt::ControlModifier);
+  QVERIFY(f.Form.Visits() != nullptr && f.Form.Visits()->isVisible());
   QCOMPARE(f.Form.E_noise->text(), QStringLiteral("4"));
 }
 

@@ -18,14 +18,19 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "BatchRun.h"
 #include "CellForm.h"
+#include "LayerPanel.h"
 #include "MeasuresWindow.h"
+#include "VisitsPicture.h"
+#include "VisitsWindow.h"
 
 using trevolin::TForm1;
 
@@ -190,7 +195,10 @@ class TWindowRunTest : public QObject {
   void largeWorldsShowTheBusyCursorFromTheFirstStep();
   void copiedCommandLineWritesTheSavedPicture_data();
   void copiedCommandLineWritesTheSavedPicture();
-  void measuresFollowTheRunAndExportTheBatchCsv();
+  void measuresFollowTheRun();
+  void measuresExportTheBatchSeries_data();
+  void measuresExportTheBatchSeries();
+  void visitsFollowTheRunAsTheBatchDrawsThem();
   void measuresAreReadableAtTheirOpeningSize_data();
   void measuresAreReadableAtTheirOpeningSize();
   void batchFilmHoldsThePictures_data();
@@ -490,30 +498,102 @@ void TWindowRunTest::copiedCommandLineWritesTheSavedPicture() {
            saved);
 }
 
-void TWindowRunTest::measuresFollowTheRunAndExportTheBatchCsv() {
-  QTemporaryDir folder;
+void TWindowRunTest::measuresFollowTheRun() {
   TForm f(17);
   f.Stop();
   f.Form.MeasuresAction->trigger();
   trevolin::TMeasuresWindow* measures = f.Form.Measures();
   QVERIFY(measures != nullptr && measures->isVisible());
-  f.Step(60);
-  // It follows the run by itself.
-  QTRY_COMPARE(measures->VisitedLine->count(), 60);
-  QCOMPARE(measures->VisitedLine->at(59),
-           QPointF(60, f.Form.MeasureLog().Samples().back().VisitedFraction));
-  QCOMPARE(measures->ReuseLine->count(), 60);
-  QVERIFY(measures->SpreadLine->count() > 0);
+  f.Step(120);
+  const trevolin::TMeasureLog& log = f.Form.MeasureLog();
+  // It follows the run by itself: every step's measures of the run so far, and
+  // those of an interval every 50 steps.
+  QTRY_COMPARE(measures->Line("visited_fraction")->count(), 120);
+  QCOMPARE(measures->Line("visited_fraction")->at(119),
+           QPointF(120, log.Samples().back().VisitedFraction));
+  QCOMPARE(measures->Line("run_reuse_share")->count(), 120);
+  QVERIFY(measures->Line("field_spread")->count() > 0);
+  QCOMPARE(log.IntervalSamples().size(), std::size_t{2});
+  const trevolin::TMeasures& second = log.IntervalSamples()[1];
+  QCOMPARE(second.IntervalSteps, 50);
+  for (const char* name : {"follow_share", "visits_gini", "trapped_agents", "trail_cells",
+                           "field_range", "field_contrast"}) {
+    const QLineSeries* line = measures->Line(name);
+    QVERIFY2(line->count() == 2, name);
+    const std::optional<double> value =
+        trevolin::MeasureNumber(trevolin::SampleColumn(name).Read(second));
+    QVERIFY2(value.has_value(), name);
+    QCOMPARE(line->at(1), QPointF(100, *value));
+  }
+  // A setup starts it again.
+  f.Form.B_setup->click();
+  f.Step(2);
+  QTRY_COMPARE(measures->Line("visited_fraction")->count(), 2);
+  QCOMPARE(measures->Line("visits_gini")->count(), 0);
+  QVERIFY(f.Reports.isEmpty());
+}
+
+void TWindowRunTest::measuresExportTheBatchSeries_data() {
+  QTest::addColumn<int>("steps");
+  QTest::newRow("before the first interval ends") << 30;
+  QTest::newRow("whole intervals") << 100;
+  QTest::newRow("a step after the last interval") << 120;
+}
+
+void TWindowRunTest::measuresExportTheBatchSeries() {
+  QFETCH(int, steps);
+  QTemporaryDir folder;
+  TForm f(17);
+  f.Stop();
+  f.Form.MeasuresAction->trigger();
+  trevolin::TMeasuresWindow* measures = f.Form.Measures();
+  f.Step(steps);
   const QString exported = folder.filePath(QStringLiteral("window.csv"));
   measures->SetExportQuestion([&](const QString&) { return exported; });
   measures->ExportButton->click();
   const std::string batch = Std(folder.filePath(QStringLiteral("batch.csv")));
-  QCOMPARE(Batch({"--seed", "17", "--steps", "60", "--series", batch}), 0);
+  QCOMPARE(Batch({"--seed", "17", "--steps", std::to_string(steps), "--series", batch, "--every",
+                  std::to_string(trevolin::TMeasureLog::kIntervalSteps)}),
+           0);
   QCOMPARE(TForm::Content(exported), TForm::Content(QString::fromStdString(batch)));
-  // A setup starts it again.
+  // The export leaves the log's interval as it was: the run goes on as the batch tool's.
+  f.Step(60);
+  measures->ExportButton->click();
+  QCOMPARE(Batch({"--seed", "17", "--steps", std::to_string(steps + 60), "--series", batch,
+                  "--every", std::to_string(trevolin::TMeasureLog::kIntervalSteps)}),
+           0);
+  QCOMPARE(TForm::Content(exported), TForm::Content(QString::fromStdString(batch)));
+  QVERIFY(f.Reports.isEmpty());
+}
+
+void TWindowRunTest::visitsFollowTheRunAsTheBatchDrawsThem() {
+  QTemporaryDir folder;
+  TForm f(17);
+  f.Stop();
+  QVERIFY(f.Form.ZeichenPanel->actions().contains(f.Form.VisitsAction));
+  QCOMPARE(f.Form.VisitsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+  // No other action of the window answers the same keys.
+  for (const QAction* action : f.Form.findChildren<QAction*>()) {
+    if (action != f.Form.VisitsAction) QVERIFY(action->shortcut() != f.Form.VisitsAction->shortcut());
+  }
+  f.Form.VisitsAction->trigger();
+  trevolin::TVisitsWindow* visits = f.Form.Visits();
+  QVERIFY(visits != nullptr && visits->isVisible());
+  f.Step(40);
+  const QString png = folder.filePath(QStringLiteral("visits.png"));
+  QCOMPARE(Batch({"--seed", "17", "--steps", "40", "--visits-png", Std(png)}), 0);
+  // It follows the run by itself.
+  QTRY_COMPARE_WITH_TIMEOUT(visits->Picture(), Rgb(png), kDeadlineMs);
+  // A setup starts it again, from no visits at all.
   f.Form.B_setup->click();
-  f.Step(2);
-  QTRY_COMPARE(measures->VisitedLine->count(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(visits->Picture(),
+                            trevolin::VisitsPicture(f.Form.World.Cells, f.Form.World.CellSize),
+                            kDeadlineMs);
+  for (int y = 0; y < 404; ++y) {
+    for (int x = 0; x < 404; ++x) {
+      QCOMPARE(visits->Picture().pixel(x, y), trevolin::kUnvisitedColour);
+    }
+  }
   QVERIFY(f.Reports.isEmpty());
 }
 
@@ -540,7 +620,7 @@ void TWindowRunTest::measuresAreReadableAtTheirOpeningSize() {
   trevolin::TMeasuresWindow* measures = f.Form.Measures();
   QVERIFY(QTest::qWaitForWindowExposed(measures));
   const auto* spreadAxis =
-      qobject_cast<const QLogValueAxis*>(measures->SpreadLine->attachedAxes().back());
+      qobject_cast<const QLogValueAxis*>(measures->Line("field_spread")->attachedAxes().back());
   QVERIFY(spreadAxis != nullptr);
   QVERIFY2(std::log10(spreadAxis->max() / spreadAxis->min()) >= decades,
            qPrintable(QStringLiteral("%1 .. %2").arg(spreadAxis->min()).arg(spreadAxis->max())));
@@ -552,10 +632,14 @@ void TWindowRunTest::measuresAreReadableAtTheirOpeningSize() {
   QVERIFY(measures->width() >= measures->minimumSizeHint().width());
   QVERIFY(measures->height() >= measures->minimumSizeHint().height());
   const QList<QChartView*> views = measures->findChildren<QChartView*>();
-  QCOMPARE(views.size(), 3);
+  QCOMPARE(views.size(), 9);
+  const auto spread = std::find_if(views.begin(), views.end(), [&](const QChartView* view) {
+    return view->chart() == measures->Line("field_spread")->chart();
+  });
+  QVERIFY(spread != views.end());
   // The charts lay themselves out as the event loop runs: till the spread's labels show.
-  QTRY_VERIFY_WITH_TIMEOUT(PowerLabels(ShownTexts(views.back())) >= 2, kDeadlineMs);
-  QVERIFY(PowerLabels(ShownTexts(views.back())) <= 12);
+  QTRY_VERIFY_WITH_TIMEOUT(PowerLabels(ShownTexts(*spread)) >= 2, kDeadlineMs);
+  QVERIFY(PowerLabels(ShownTexts(*spread)) <= 12);
   for (const QChartView* view : views) {
     const QStringList texts = ShownTexts(view);
     // The chart's title and the step axis's title and labels at least.

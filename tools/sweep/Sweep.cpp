@@ -137,10 +137,14 @@ TFolderLock TakeFolder(const std::string& dir, bool resume) {
   }
 }
 
+// What the runs of a sweep of options leave beside their records and pictures.
+TRunOutputs OutputsOf(const TSweepOptions& options) { return {options.PerStep, options.VisitsSheet}; }
+
 // The folders the runs' files go into; raises EBadOption when one cannot be made.
-void MakeRunFolders(const std::string& dir, bool perStep) {
+void MakeRunFolders(const std::string& dir, TRunOutputs outputs) {
   std::error_code error;
-  for (const char* folder : {"pictures", "records", perStep ? "runs" : ""}) {
+  for (const char* folder :
+       {"pictures", "records", outputs.PerStep ? "runs" : "", outputs.Visits ? "visits" : ""}) {
     fs::create_directories(fs::path(dir) / folder, error);
     if (error) throw EBadOption("--out: cannot make the folder '" + dir + "': " + error.message());
   }
@@ -175,18 +179,18 @@ std::vector<TSweepOptions> PrepareResumedFolder(const std::string& dir, const TS
     }
   }
   RemoveLeftovers(dir);
-  MakeRunFolders(dir, options.PerStep);
+  MakeRunFolders(dir, OutputsOf(options));
   return history;
 }
 
 // Makes the new sweep's folder, which this process holds, ready and writes its
 // plan.txt; raises EBadOption when it cannot be written or holds another sweep.
-void PrepareFolder(const std::string& dir, const std::string& planText, bool perStep) {
+void PrepareFolder(const std::string& dir, const std::string& planText, TRunOutputs outputs) {
   const fs::path plan = fs::path(dir) / "plan.txt";
   if (fs::exists(plan)) {
     throw EBadOption("--out: '" + dir + "' holds a sweep already; --resume it or choose another folder");
   }
-  MakeRunFolders(dir, perStep);
+  MakeRunFolders(dir, outputs);
   try {
     WriteWholeFile(plan.string(), planText, TPlacement::Durable);
   } catch (const EFileError& e) {
@@ -205,13 +209,13 @@ struct TFolderRuns {
 // record that is not the run's, or its series rows missing when the plan
 // samples every `every` steps. Its record, when whole.
 std::optional<TRunRecord> CheckRun(const std::string& dir, const TManifest& manifest,
-                                   std::int64_t run, bool perStep, std::int32_t every,
+                                   std::int64_t run, TRunOutputs outputs, std::int32_t every,
                                    std::vector<std::string>& faults) {
-  for (const std::string& name : RunFiles(run, perStep)) {
+  for (const std::string& name : RunFiles(run, outputs)) {
     if (const std::optional<std::string> fault = FileFault(dir, manifest, name)) faults.push_back(*fault);
   }
   if (!faults.empty()) return std::nullopt;
-  const std::string record = (fs::path(dir) / RunFiles(run, perStep).front()).string();
+  const std::string record = (fs::path(dir) / RunFiles(run, outputs).front()).string();
   const std::optional<TRunRecord> read = ReadRecord(dir, run);
   if (!read) {
     faults.push_back("'" + record + "' is not the record of run " + std::to_string(run));
@@ -223,7 +227,7 @@ std::optional<TRunRecord> CheckRun(const std::string& dir, const TManifest& mani
 
 // Every run whose record dir holds or its manifest lists, checked. Raises
 // EFileError for a manifest that cannot be read.
-TFolderRuns CheckFolderRuns(const std::string& dir, bool perStep, std::int32_t every) {
+TFolderRuns CheckFolderRuns(const std::string& dir, TRunOutputs outputs, std::int32_t every) {
   const TManifest manifest = ReadManifest(dir);
   std::set<std::int64_t> runs;
   for (const std::int64_t run : RecordedRuns(dir)) runs.insert(run);
@@ -233,7 +237,7 @@ TFolderRuns CheckFolderRuns(const std::string& dir, bool perStep, std::int32_t e
   TFolderRuns checked;
   for (const std::int64_t run : runs) {
     std::vector<std::string> faults;
-    if (const std::optional<TRunRecord> record = CheckRun(dir, manifest, run, perStep, every, faults)) {
+    if (const std::optional<TRunRecord> record = CheckRun(dir, manifest, run, outputs, every, faults)) {
       checked.Records[run] = *record;
     } else {
       checked.Faults[run] = faults;
@@ -251,14 +255,16 @@ void CheckSheetSize(const TSweepPlan& plan, std::int32_t thumb) {
   }
 }
 
-// The first seed's picture of every combination, and its status.
-TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records) {
+// The first seed's picture of every combination, of its field or its visits, and
+// its status.
+TSheetPlan SheetPlan(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
+                     bool visits) {
   TSheetPlan sheet{plan.Varied(), {}, plan.FixedCaption()};
   for (std::int64_t combination = 0; combination < plan.Combinations(); ++combination) {
     const std::int64_t run = plan.Run(combination, 0);
     const auto found = records.find(run);
     sheet.Entries.push_back(
-        {PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
+        {visits ? VisitsPicturePath(dir, run) : PicturePath(dir, run), found == records.end() ? "not run" : ReadResult(found->second.Row).Status});
   }
   return sheet;
 }
@@ -277,7 +283,7 @@ void WriteHeatMap(const std::string& path, const std::string& heat, const TSweep
 // which holds a share of the runs, leaves them to merge.
 void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunRecords& records,
                      const TSweepOptions& options) {
-  const bool perStep = options.PerStep;
+  const TRunOutputs outputs = OutputsOf(options);
   const fs::path folder(dir);
   std::vector<std::string> written = {"plan.txt"};
   const auto write = [&](const std::string& name, const std::string& text) {
@@ -285,7 +291,7 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
     written.push_back(name);
   };
   for (const auto& [run, record] : records) {
-    const std::vector<std::string> files = RunFiles(run, perStep);
+    const std::vector<std::string> files = RunFiles(run, outputs);
     written.insert(written.end(), files.begin(), files.end());
   }
   write("runs.csv", RunsCsv(records));
@@ -300,7 +306,7 @@ void WriteSweepFiles(const std::string& dir, const TSweepPlan& plan, const TRunR
       const std::vector<std::string> series = WriteSeriesSummaries(dir, plan, records);
       written.insert(written.end(), series.begin(), series.end());
     }
-    WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records), options.Thumb),
+    WritePng((folder / "sheet.png").string(), MakeContactSheet(SheetPlan(dir, plan, records, outputs.Visits), options.Thumb),
              TPlacement::Durable);
     written.push_back("sheet.png");
     if (plan.Varied().size() >= 2) {
@@ -318,7 +324,7 @@ void ForgetRun(const TSweepOptions& options, std::int64_t run,
   for (const std::string& fault : faults) {
     err << kProgram << ": " << fault << ": run " << run << " runs again\n";
   }
-  const fs::path record = fs::path(options.Out) / RunFiles(run, options.PerStep).front();
+  const fs::path record = fs::path(options.Out) / RunFiles(run, {}).front();
   std::error_code error;
   fs::remove(record, error);
   if (error) throw EFileError("cannot remove '" + record.string() + "': " + error.message());
@@ -332,11 +338,11 @@ TFolderLock OpenSweepFolder(const TSweepOptions& options, std::optional<TSweepPl
   TFolderLock folder = TakeFolder(options.Out, options.Resume);
   if (options.Resume) {
     plan.emplace(PrepareResumedFolder(options.Out, options));
-    TFolderRuns checked = CheckFolderRuns(options.Out, options.PerStep, plan->Every());
+    TFolderRuns checked = CheckFolderRuns(options.Out, OutputsOf(options), plan->Every());
     records = std::move(checked.Records);
     for (const auto& [run, faults] : checked.Faults) ForgetRun(options, run, faults, err);
   } else {
-    PrepareFolder(options.Out, PlanText(options.Plan), options.PerStep);
+    PrepareFolder(options.Out, PlanText(options.Plan), OutputsOf(options));
     plan.emplace(options);
   }
   return folder;
@@ -439,7 +445,7 @@ void TSweep::Work() {
 }
 
 void TSweep::RunOne(std::int64_t run) {
-  const std::optional<TRunRecord> record = RunPlanned(*Plan, run, Options.Out, Options.PerStep);
+  const std::optional<TRunRecord> record = RunPlanned(*Plan, run, Options.Out, OutputsOf(Options));
   // A run a signal cut short leaves nothing: --resume runs it again.
   if (!record) return;
   WriteRecord(Options.Out, run, *record);
@@ -536,9 +542,9 @@ class TMerge {
 int TMerge::Run() {
   if (!ReadPlan() || !GatherRuns()) return 1;
   const TFolderLock folder = TakeFolder(Options.Out, false);
-  PrepareFolder(Options.Out, PlanText(PlanLines), PlanOptions->PerStep);
+  PrepareFolder(Options.Out, PlanText(PlanLines), OutputsOf(*PlanOptions));
   for (const auto& [run, shard] : ShardOf) {
-    for (const std::string& name : RunFiles(run, PlanOptions->PerStep)) {
+    for (const std::string& name : RunFiles(run, OutputsOf(*PlanOptions))) {
       CopyFile((fs::path(Options.Shards[shard]) / name).string(), (fs::path(Options.Out) / name).string());
     }
   }
@@ -588,7 +594,7 @@ bool TMerge::GatherRuns() {
   bool whole = true;
   std::set<std::int64_t> faulty;  // named already
   for (std::size_t shard = 0; shard < Options.Shards.size(); ++shard) {
-    const TFolderRuns checked = CheckFolderRuns(Options.Shards[shard], PlanOptions->PerStep, Plan->Every());
+    const TFolderRuns checked = CheckFolderRuns(Options.Shards[shard], OutputsOf(*PlanOptions), Plan->Every());
     for (const auto& [run, faults] : checked.Faults) {
       for (const std::string& fault : faults) Err << kProgram << ": " << fault << "\n";
       faulty.insert(run);

@@ -25,6 +25,12 @@ void Shard(const std::string& text, TSweepOptions& options) {
   options.ShardIndex = WholeNumber("--shard", text.substr(0, slash), 0, options.ShardCount - 1);
 }
 
+bool SheetKind(const std::string& text) {
+  if (text == "field") return false;
+  if (text == "visits") return true;
+  throw EBadOption("--sheet: '" + text + "' is not field or visits");
+}
+
 // The options that decide which runs there are and what their files hold.
 std::vector<TSweepOption> PlanOptions() {
   std::vector<TSweepOption> table;
@@ -66,6 +72,11 @@ std::vector<TSweepOption> PlanOptions() {
          CheckHeat(v);
          o.Heat = v;
        }},
+      {"--sheet", "field|visits",
+       "what the sheet shows of each run: its final picture\n"
+       "(field) or the picture of its visits (visits), which\n"
+       "each run then writes into DIR/visits/",
+       [](TSweepOptions& o, const std::string& v) { o.VisitsSheet = SheetKind(v); }},
       {"--shard", "K/N", "only the runs whose number modulo N is K (0 <= K < N)",
        [](TSweepOptions& o, const std::string& v) { Shard(v, o); }},
   };
@@ -248,13 +259,15 @@ std::string SweepHelpText() {
       "of visited_fraction, reuse_share, follow_share, top_share, trapped_agents\n"
       "and trail_largest), pictures/ (each run's final\n"
       "picture), sheet.png (a thumbnail per combination, its first seed, under a line\n"
-      "of what the plan holds fixed), heatmap.png (when two or more parameters vary:\n"
-      "the measure of --heat over the first two, shares on a fixed 0..1 scale,\n"
-      "other measures from their least value to their greatest, further parameters\n"
-      "pooled as its top line says), timings.csv (wall times), records/ (each run's\n"
-      "rows, of which every table is made), manifest.csv (every file written, its\n"
-      "size and SHA-256), plan.txt (the plan and the program's version).\n"
-      "Statistics have 10 significant digits, the runs' values are exact.\n\n"
+      "of what the plan holds fixed; with --sheet visits its visits picture, as\n"
+      "trevolin-batch --visits-png writes it, from visits/), heatmap.png (when two\n"
+      "or more parameters vary: the measure of --heat over the first two, shares on\n"
+      "a fixed 0..1 scale, other measures from their least value to their greatest,\n"
+      "further parameters pooled as its top line says), timings.csv (wall times),\n"
+      "records/ (each run's rows, of which every table is made), manifest.csv\n"
+      "(every file written, its size and SHA-256), plan.txt (the plan and the\n"
+      "program's version). Statistics have 10 significant digits, the runs' values\n"
+      "are exact.\n\n"
       "With --mode random and a steering mode, baseline.csv: a row per steering\n"
       "combination beside the random one with all else equal, the runs paired by\n"
       "seed: pairs, mean difference (steering - random) of the final visited fraction\n"

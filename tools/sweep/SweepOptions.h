@@ -20,6 +20,7 @@ struct TSweepOptions {
   std::string Out;
   std::int32_t Jobs = 1;  // the number of cores unless given
   bool PerStep = false;
+  bool VisitsSheet = false;  // the sheet shows the runs' visits pictures, not their fields
   std::int32_t Every = 0;  // steps between two samples of the series; 0: no series
   std::int32_t Thumb = 0;  // 0: chosen from the count
   std::string Heat;        // the heat map's measure or regime

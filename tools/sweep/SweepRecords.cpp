@@ -111,6 +111,10 @@ std::string PicturePath(const std::string& dir, std::int64_t run) {
   return InFolder(dir, "pictures", NumberedName(run, ".png"));
 }
 
+std::string VisitsPicturePath(const std::string& dir, std::int64_t run) {
+  return InFolder(dir, "visits", NumberedName(run, ".png"));
+}
+
 std::string StepCsvPath(const std::string& dir, std::int64_t run) {
   return InFolder(dir, "runs", NumberedName(run, ".csv"));
 }
@@ -119,10 +123,11 @@ std::string RecordsDir(const std::string& dir) {
   return (std::filesystem::path(dir) / "records").string();
 }
 
-std::vector<std::string> RunFiles(std::int64_t run, bool perStep) {
+std::vector<std::string> RunFiles(std::int64_t run, TRunOutputs outputs) {
   std::vector<std::string> files = {"records/" + NumberedName(run, ".txt"),
                                     "pictures/" + NumberedName(run, ".png")};
-  if (perStep) files.push_back("runs/" + NumberedName(run, ".csv"));
+  if (outputs.PerStep) files.push_back("runs/" + NumberedName(run, ".csv"));
+  if (outputs.Visits) files.push_back("visits/" + NumberedName(run, ".png"));
   return files;
 }
 
@@ -155,13 +160,14 @@ TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& paramete
 }
 
 std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
-                                     const std::string& dir, bool perStep,
+                                     const std::string& dir, TRunOutputs outputs,
                                      const std::function<bool()>& stop) {
   const auto start = std::chrono::steady_clock::now();
   TBatchOptions settings = plan.RunSettings(run);
   if (!dir.empty()) {
     settings.PngFile = PicturePath(dir, run);
-    if (perStep) settings.CsvFile = StepCsvPath(dir, run);
+    if (outputs.PerStep) settings.CsvFile = StepCsvPath(dir, run);
+    if (outputs.Visits) settings.VisitsPngFile = VisitsPicturePath(dir, run);
   }
   TWorldRun world(settings, *settings.Seed, TPlacement::Durable, TPlacement::Durable);
   // Runs share the cores: each keeps to its own.
@@ -184,12 +190,12 @@ std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
 void WriteRecord(const std::string& dir, std::int64_t run, const TRunRecord& record) {
   std::string text = record.Row + "\n" + record.Timing + "\n";
   for (const std::string& sample : record.Series) text += sample + "\n";
-  WriteWholeFile((std::filesystem::path(dir) / RunFiles(run, false).front()).string(), text,
+  WriteWholeFile((std::filesystem::path(dir) / RunFiles(run, {}).front()).string(), text,
                  TPlacement::Durable);
 }
 
 std::optional<TRunRecord> ReadRecord(const std::string& dir, std::int64_t run) {
-  const std::string path = (std::filesystem::path(dir) / RunFiles(run, false).front()).string();
+  const std::string path = (std::filesystem::path(dir) / RunFiles(run, {}).front()).string();
   const std::vector<std::string> lines = Lines(path);
   const std::string start = std::to_string(run) + ",";
   const bool whole = lines.size() >= 2 && std::all_of(lines.begin(), lines.end(), [&start](const std::string& line) {
@@ -204,7 +210,7 @@ std::optional<std::int64_t> RecordRun(const std::string& name) {
   std::int64_t run = -1;
   if (name.size() < kPrefix) return std::nullopt;
   const auto [end, error] = std::from_chars(name.data() + kPrefix, name.data() + name.size(), run);
-  if (error != std::errc() || run < 0 || name != RunFiles(run, false).front()) return std::nullopt;
+  if (error != std::errc() || run < 0 || name != RunFiles(run, {}).front()) return std::nullopt;
   return run;
 }
 

@@ -26,24 +26,31 @@ struct TRunRecord {
 // By run number.
 using TRunRecords = std::map<std::int64_t, TRunRecord>;
 
+// Which files each run leaves beside its record and its picture.
+struct TRunOutputs {
+  bool PerStep = false;  // its per-step CSV
+  bool Visits = false;   // the picture of its visits
+};
+
 // The files of run in a sweep's folder.
 std::string PicturePath(const std::string& dir, std::int64_t run);
+std::string VisitsPicturePath(const std::string& dir, std::int64_t run);
 std::string StepCsvPath(const std::string& dir, std::int64_t run);
 std::string RecordsDir(const std::string& dir);
 // Every file a completed run leaves in a sweep's folder, its record first, by
 // its path in the folder.
-std::vector<std::string> RunFiles(std::int64_t run, bool perStep);
+std::vector<std::string> RunFiles(std::int64_t run, TRunOutputs outputs);
 
 // The rows of a finished run and its samples.
 TRunRecord MakeRecord(std::int64_t run, const std::vector<std::string>& parameters,
                       std::uint64_t seed, const TRunOutcome& outcome,
                       const std::vector<TMeasures>& samples, double seconds);
 // Runs number run of plan on the calling thread as a sweep runs it, with its
-// picture and, when perStep, its per-step CSV in the folder dir (no files when dir
+// picture and the files outputs asks for in the folder dir (no files when dir
 // is empty): its record, or none when a signal, or stop where given, cut it
 // short. Raises EFileError.
 std::optional<TRunRecord> RunPlanned(const TSweepPlan& plan, std::int64_t run,
-                                     const std::string& dir, bool perStep,
+                                     const std::string& dir, TRunOutputs outputs,
                                      const std::function<bool()>& stop = {});
 // Keeps record until the tables are written; raises EFileError.
 void WriteRecord(const std::string& dir, std::int64_t run, const TRunRecord& record);
