@@ -4,7 +4,6 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ExactLanes.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
-#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include <algorithm>
@@ -223,32 +222,16 @@ HWY_INLINE TVec AddVector(TDoubles d, const double* HWY_RESTRICT values,
   return r;
 }
 
-// The cache lines of next from index i on that two vectors cover, asked for
-// ahead of their run.
-HWY_INLINE void PrefetchTwoVectors(const double* HWY_RESTRICT next, std::int32_t i,
-                                   std::int32_t n) {
-  constexpr std::int32_t kLineDoubles = 64 / sizeof(double);
-  for (std::int32_t k = 0; k < 2 * n; k += kLineDoubles) hwy::Prefetch(next + i + k);
-}
-
-// One run over the row. next is the run after it (the last run's is itself),
-// whose growth is asked for as this one goes: the growth tables outgrow the
-// second-level cache at small cell sizes, and each run is too short for the
-// processor's own prefetching to get under way.
 template <bool kOrdered>
-HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const TGrowthRun& run,
-                            const TGrowthRun& next, std::int32_t count) {
+HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTRICT growthHi,
+                            const double* HWY_RESTRICT growthLo, std::int32_t count) {
   const TDoubles d;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
   const bool audit = lanes::AuditOn();
-  const double* HWY_RESTRICT growthHi = run.Hi;
-  const double* HWY_RESTRICT growthLo = run.Lo;
   auto x87 = [&](std::int32_t i) { return AddGrowthPlain(values[i], growthHi[i], growthLo[i]); };
   std::int32_t i = 0;
   // Two vectors at a time, whose chains of dependent roundings overlap.
   for (; !audit && i + 2 * n <= count; i += 2 * n) {
-    PrefetchTwoVectors(next.Hi, i, n);
-    PrefetchTwoVectors(next.Lo, i, n);
     TMask first, second;
     const TVec r1 = AddVector<kOrdered>(d, values, growthHi, growthLo, i, first);
     const TVec r2 = AddVector<kOrdered>(d, values, growthHi, growthLo, i + n, second);
@@ -302,14 +285,14 @@ void AddGrowthLanes(double* HWY_RESTRICT values, std::int32_t count,
     lanes::AuditUnchangedRow(values, count, runs, runCount);
     return;
   }
-  const bool ordered = lowest >= std::max(largestHi, 0x1p-899);
-  for (std::size_t i = 0; i < runCount; ++i) {
-    const TGrowthRun& next = runs[std::min(i + 1, runCount - 1)];
-    if (ordered) {
-      AddRunLanes<true>(values, runs[i], next, count);
-    } else {
-      AddRunLanes<false>(values, runs[i], next, count);
+  if (lowest >= std::max(largestHi, 0x1p-899)) {
+    for (std::size_t i = 0; i < runCount; ++i) {
+      AddRunLanes<true>(values, runs[i].Hi, runs[i].Lo, count);
     }
+    return;
+  }
+  for (std::size_t i = 0; i < runCount; ++i) {
+    AddRunLanes<false>(values, runs[i].Hi, runs[i].Lo, count);
   }
 }
 
