@@ -17,28 +17,19 @@ rounds=${2:-3}
 filter=${3:-.}
 scripts/setup.sh
 
+source scripts/bench-revision.sh
+
 old_sha=$(git rev-parse --verify "$rev^{commit}")
-cache=${BENCH_COMPARE_CACHE:-${TMPDIR:-/tmp}/trevolin-bench-compare}
-old_src="$cache/src-$old_sha"
-old_build="$cache/build-$old_sha"
+old_src=$(RevisionSource "$rev")
+old_build="$bench_cache/build-$old_sha"
 new_build=build-bench
 programs=(trevolin_bench trevolin_window_bench)
-
-if [ ! -f "$old_src/CMakeLists.txt" ]; then
-  rm -rf "$old_src"
-  mkdir -p "$old_src"
-  git archive "$old_sha" | tar -x -C "$old_src"
-fi
 cp bench/WindowBench.cpp "$old_src/bench/WindowBench.cpp"
 
 # Only the benchmark programs: the tests would double the build time.
-build() {
-  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVOLIN_BUILD_BENCH=ON >/dev/null
-  cmake --build "$2" -j "$(nproc)" --target "${programs[@]}" >/dev/null
-}
 echo "Building $rev ($old_sha) in $old_build and the working tree in $new_build" >&2
-build "$old_src" "$old_build"
-build . "$new_build"
+BuildTargets "$old_src" "$old_build" "${programs[@]}"
+BuildTargets . "$new_build" "${programs[@]}"
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
