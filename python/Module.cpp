@@ -460,11 +460,30 @@ std::optional<TRecordRows> SweepRun(const std::vector<std::string>& args, std::i
   return Rows(*record);
 }
 
+// Whether the two plans give every run the same parameters and seed.
+bool SameRuns(const TSweepPlan& a, const TSweepPlan& b) {
+  if (a.Runs() != b.Runs()) return false;
+  for (std::int64_t run = 0; run < a.Runs(); ++run) {
+    if (a.Seed(run) != b.Seed(run) ||
+        a.Parameters(a.Combination(run)) != b.Parameters(b.Combination(run))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The sweep's folder, held from the start of a sweep to its end.
 class TPythonSweepFolder {
  public:
   explicit TPythonSweepFolder(const std::vector<std::string>& args)
-      : Options(SweepOptionsOf(args)), Lock(Open(Options, Plan, Found)) {}
+      : Options(SweepOptionsOf(args)), Lock(Open(Options, Plan, Found)) {
+    // The module numbers the runs as its plan does; a folder grown by
+    // trevolin-sweep numbers them in the order they were added.
+    if (!SameRuns(*Plan, TSweepPlan(Options))) {
+      throw EBadOption("folder: '" + Options.Out +
+                       "' holds a sweep grown by trevolin-sweep; resume it with trevolin-sweep --resume");
+    }
+  }
 
   // The completed runs it held.
   TRecordMap Held() const {

@@ -84,7 +84,8 @@ def test_a_folder_is_resumed_as_the_tool_resumes_it(tables, tmp_path):
 
 def test_a_folder_of_another_plan_is_refused(tmp_path):
     trevolin.sweep({"steps": 2, "size": (60, 60)}, folder=tmp_path)
-    with pytest.raises(ValueError, match="^folder: '.*' holds another plan$"):
+    with pytest.raises(ValueError, match="^folder: '.*' holds steps 2, this plan steps 3: "
+                                         "a sweep grows only by added values and seeds$"):
         trevolin.sweep({"steps": 3, "size": (60, 60)}, folder=tmp_path)
 
 
