@@ -99,14 +99,6 @@ class TWorldFileReader {
 
 }  // namespace
 
-bool SetsUpTheWorld(const std::string& option) {
-  if (option == "--seed") return true;
-  for (const TRunOption& run : RunOptions()) {
-    if (option == run.Option.Name) return option != "--steps";
-  }
-  return false;
-}
-
 std::string WorldFileBytes(const TBatchOptions& options, std::uint64_t seed, std::string_view state) {
   std::string content;
   for (const std::string& arg : WorldArguments(options, seed)) content += arg + "\n";

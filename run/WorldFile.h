@@ -44,7 +44,4 @@ TWorldFile ReadWorldFileBytes(std::string_view bytes, const std::string& name);
 // The same from the file at path; raises EFileError when it cannot be read.
 TWorldFile ReadWorldFile(const std::string& path);
 
-// The options given that set up a world, which a world from a file takes from it.
-bool SetsUpTheWorld(const std::string& option);
-
 }  // namespace trevolin

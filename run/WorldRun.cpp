@@ -6,7 +6,9 @@
 #include "Errors.h"
 #include "Interrupt.h"
 #include "MeasureColumns.h"
+#include "OutputFile.h"
 #include "RasterLayer.h"
+#include "WorldState.h"
 
 namespace trevolin {
 
@@ -46,6 +48,23 @@ TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
       Png(options.Scale, picturePlacement),
       Stop([] { return InterruptSignal() != 0; }) {}
 
+void TWorldRun::StartFrom(const TWorldFile& file) { StartFile = &file; }
+
+void TWorldRun::StartWorld(TWorld& world, TRandomGenerator& random,
+                           TMeasureRecorder& recorder) const {
+  if (StartFile) {
+    LoadWorldFileState(*StartFile, world, random, recorder);
+  } else {
+    world.SetupWorld();
+  }
+}
+
+void TWorldRun::ShareLoadedCounts() {
+  SettledMeasures.TakeCounts(SeriesMeasures);
+  StepMeasures.TakeCounts(SeriesMeasures);
+  StepMeasures.StartInterval();
+}
+
 void TWorldRun::UseOneThread() { World.Threads = 1; }
 
 void TWorldRun::OpenRecord() {
@@ -72,7 +91,10 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
     });
   }
   try {
-    if (!Stop()) World.SetupWorld();
+    if (!Stop()) {
+      StartWorld(World, Random, SeriesMeasures);
+      if (StartFile) ShareLoadedCounts();
+    }
     while (World.StepCount < Options.Steps && !Stop()) {
       World.Painting = PicturesStep(World.StepCount + 1);
       World.SimStep();
@@ -81,6 +103,9 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
       afterStep(World.StepCount);
     }
     outcome.Interrupted = World.StepCount < Options.Steps;
+    if (!Options.StateOut.empty() && World.Exists()) {
+      KeptState = WorldFileBytes(Options, Seed, SaveWorldState(World, Random, SeriesMeasures));
+    }
   } catch (const ESimError& e) {
     outcome.Failure = e.what();
     Failed = true;
@@ -91,7 +116,7 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
 
 void TWorldRun::MeasureStep() {
   SettledMeasures.CountStep(World);
-  if (!Sinks.empty()) SeriesMeasures.CountStep(World);
+  if (!Sinks.empty() || !Options.StateOut.empty()) SeriesMeasures.CountStep(World);
   if (Csv) {
     StepMeasures.CountStep(World);
     Csv->Add(StepRow(StepMeasures.Sample(World)));
@@ -124,6 +149,7 @@ void TWorldRun::Finish() {
   if (Csv) Csv->Close();
   if (Series) Series->Close();
   if (Film) AsFileError([this] { Film->Finish(); });
+  if (!KeptState.empty()) WriteWholeFile(Options.StateOut, KeptState, TPlacement::Whole);
   if (Options.PngFile.empty() || !World.Exists()) return;
   const std::int32_t failed = World.StepCount + 1;
   // Painted itself, on the painted picture of the step before, the failed step
@@ -163,7 +189,8 @@ void TWorldRun::WriteFailedStepPicture() {
   TRandomGenerator random(Seed);
   TWorld again(Host, random);
   again.Threads = World.Threads;
-  again.SetupWorld();
+  TMeasureRecorder unused;
+  StartWorld(again, random, unused);
   try {
     while (again.StepCount < failed) {
       again.Painting = again.StepCount + 1 >= failed - 1;
