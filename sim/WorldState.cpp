@@ -1,8 +1,11 @@
 #include "WorldState.h"
 
+#include <algorithm>
 #include <bit>
+#include <memory>
 
 #include "Measures.h"
+#include "PixelCanvas.h"
 #include "RandomGenerator.h"
 #include "World.h"
 
@@ -36,11 +39,42 @@ void Fields(TSelf& agent, TCoder& code) requires std::is_same_v<std::remove_cons
 
 namespace {
 
+// The pixels of both layers, so that a kept world shows the picture of its last
+// painted step, agents where they were painted; none for layers that keep no
+// pixels in memory, which are painted anew.
+struct TLayerPixels {
+  std::vector<std::uint32_t> Cells, Agents;
+};
+
+TPixelCanvas* PixelsOf(const std::unique_ptr<TCanvas>& layer) {
+  return dynamic_cast<TPixelCanvas*>(layer.get());
+}
+
+std::vector<std::uint32_t> PixelsOfLayer(const std::unique_ptr<TCanvas>& layer) {
+  TPixelCanvas* canvas = PixelsOf(layer);
+  if (!canvas) return {};
+  const TPixels pixels = canvas->Pixels();
+  return {pixels.Bits, pixels.Bits + static_cast<std::ptrdiff_t>(pixels.Width) * pixels.Height};
+}
+
+// Puts kept pixels into layer; false where they do not fit it.
+bool RestorePixels(const std::vector<std::uint32_t>& kept, const std::unique_ptr<TCanvas>& layer) {
+  TPixelCanvas* canvas = PixelsOf(layer);
+  if (!canvas) return false;
+  const TPixels pixels = canvas->Pixels();
+  if (kept.size() != static_cast<std::size_t>(pixels.Width) * static_cast<std::size_t>(pixels.Height)) {
+    return false;
+  }
+  std::copy(kept.begin(), kept.end(), pixels.Bits);
+  return true;
+}
+
 // Everything a world keeps from one step to the next. The layers are not kept:
 // they are painted anew from the cells and agents. Threads, Lanes and Painting
 // are the running program's choice and change no number of a step.
 template <class TWorldOf, class TRandomOf, class TRecorderOf, class TCoder>
-void StateFields(TWorldOf& world, TRandomOf& random, TRecorderOf& recorder, TCoder& code) {
+void StateFields(TWorldOf& world, TRandomOf& random, TRecorderOf& recorder,
+                 TLayerPixels& layers, TCoder& code) {
   code(world.CellSize);
   code(world.HalfCell);
   code(world.Cols);
@@ -58,6 +92,8 @@ void StateFields(TWorldOf& world, TRandomOf& random, TRecorderOf& recorder, TCod
   code(world.VisitTally.RevisitGaps);
   code(random);
   code(recorder);
+  code(layers.Cells);
+  code(layers.Agents);
 }
 
 bool OnGrid(const TWorld& world) {
@@ -84,19 +120,23 @@ bool Consistent(const TWorld& world, const TMeasureRecorder& recorder) {
 std::string SaveWorldState(const TWorld& world, const TRandomGenerator& random,
                            const TMeasureRecorder& recorder) {
   TStateWriter write;
-  StateFields(world, random, recorder, write);
+  TLayerPixels layers{PixelsOfLayer(world.CellLayer), PixelsOfLayer(world.AgentLayer)};
+  StateFields(world, random, recorder, layers, write);
   return write.Bytes();
 }
 
 void LoadWorldState(std::string_view bytes, TWorld& world, TRandomGenerator& random,
                     TMeasureRecorder& recorder) {
   TStateReader read(bytes);
-  StateFields(world, random, recorder, read);
+  TLayerPixels layers;
+  StateFields(world, random, recorder, layers, read);
   if (!read.AtEnd()) throw EStateError("the state goes on after its last field");
   if (!Consistent(world, recorder)) throw EStateError("the state's fields do not make one world");
   world.Limbo.Resize(world.Cols, world.Rows);
   world.CreateLayers();
-  world.PaintWorld();
+  if (!RestorePixels(layers.Cells, world.CellLayer) || !RestorePixels(layers.Agents, world.AgentLayer)) {
+    world.PaintWorld();
+  }
 }
 
 }  // namespace trevolin

@@ -1,5 +1,5 @@
 // A world between two steps as bytes and back: every cell array, every agent,
-// the random generator and the measure recorder, so that a world made from the
+// the random generator, the measure recorder and the layers' pixels, so that a world made from the
 // bytes steps on exactly as the one they were taken from. Each kept class names
 // its fields once, in a Fields function that both writes and reads them.
 #pragma once
@@ -122,8 +122,8 @@ using TStateReader = TStateCoder<true>;
 std::string SaveWorldState(const TWorld& world, const TRandomGenerator& random,
                            const TMeasureRecorder& recorder);
 
-// Makes world, random and recorder what the bytes of SaveWorldState hold and
-// repaints the world's layers; the world's host must give it layers of its
+// Makes world, random and recorder what the bytes of SaveWorldState hold, its
+// layers' pictures too (painted anew where none were kept); the world's host must give it layers of its
 // size. Raises EStateError for bytes that hold no such state.
 void LoadWorldState(std::string_view bytes, TWorld& world, TRandomGenerator& random,
                     TMeasureRecorder& recorder);

@@ -348,6 +348,7 @@ def test_a_kept_world_steps_on_as_its_original(keep, tmp_path):
     kept = keep(world, tmp_path)
     assert type(kept) is trevolin.World and kept is not world
     assert (kept.step_count, kept.options) == (world.step_count, world.options)
+    assert numpy.array_equal(kept.picture(), world.picture())
     world.step(25)
     kept.step(25)
     assert_same_state(world, kept)
