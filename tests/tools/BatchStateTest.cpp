@@ -3,7 +3,9 @@
 // bad file is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@ struct TContinuation {
   int Steps;   // of the run from the setup, which the continued run reaches
   std::vector<std::string> Sampling;  // of both runs, for the series
 };
+
+void PrintTo(const TContinuation& c, std::ostream* os) { *os << c.Name; }
 
 class BatchStateTest : public test::TScratchTest,
                        public ::testing::WithParamInterface<TContinuation> {};
