@@ -51,6 +51,12 @@ class TStateCoder {
     if constexpr (std::is_same_v<U, long double>) {
       if constexpr (Reading) field = 0.0L;
       Raw(&field, kExtendedBytes);
+    } else if constexpr (std::is_same_v<U, bool>) {
+      // Only 0 and 1 are a bool's bytes.
+      std::uint8_t byte = field ? 1 : 0;
+      Raw(&byte, 1);
+      if (byte > 1) throw EStateError("a flag of the state is neither 0 nor 1");
+      if constexpr (Reading) field = byte == 1;
     } else if constexpr (std::is_arithmetic_v<U> || std::is_enum_v<U>) {
       Raw(&field, sizeof(U));
     } else if constexpr (kIsVector<U>) {
