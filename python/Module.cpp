@@ -26,6 +26,7 @@
 #include "FileError.h"
 #include "MeasureColumns.h"
 #include "Measures.h"
+#include "OutputFile.h"
 #include "PythonWorld.h"
 #include "Sweep.h"
 #include "SweepOptions.h"
@@ -34,6 +35,7 @@
 #include "SweepRecords.h"
 #include "SweepSeries.h"
 #include "Baseline.h"
+#include "WorldFile.h"
 #include "WorldRun.h"
 
 namespace py = pybind11;
@@ -379,6 +381,22 @@ py::object Snapshot(const py::object& self) {
   return py::module_::import("types").attr("SimpleNamespace")(**parts);
 }
 
+// The world a world file's bytes keep, read from name.
+std::unique_ptr<TPythonWorld> WorldFromFile(const py::bytes& bytes, const std::string& name) {
+  const TWorldFile file = ReadWorldFileBytes(std::string_view(bytes), name);
+  const py::gil_scoped_release release;
+  return std::make_unique<TPythonWorld>(file);
+}
+
+// The bytes of the world's file, taken between two steps.
+py::bytes WorldFileOf(TPythonWorld& world) {
+  const std::string bytes = [&world] {
+    const auto lock = LockWorld(world);
+    return world.FileBytes();
+  }();
+  return py::bytes(bytes);
+}
+
 // --- Runs and sweeps. ---
 
 std::string Status(const TRunOutcome& outcome) {
@@ -552,6 +570,8 @@ PYBIND11_MODULE(_trevolin, m) {
       PyErr_SetString(PyExc_ValueError, KeywordMessage(e.what()).c_str());
     } catch (const EFolderInUse& e) {
       PyErr_SetString(PyExc_OSError, e.what());
+    } catch (const EWorldFileError& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const EFileError& e) {
       PyErr_SetString(PyExc_OSError, e.what());
     }
@@ -573,6 +593,21 @@ PYBIND11_MODULE(_trevolin, m) {
         const py::gil_scoped_release release;
         return std::make_unique<TPythonWorld>(options);
       }))
+      .def(py::init(&WorldFromFile), py::arg("state"), py::arg("name"),
+           "The world kept in state, the bytes of a world file read from name.")
+      .def(py::pickle(&WorldFileOf,
+                      [](const py::bytes& state) { return WorldFromFile(state, "the pickled world"); }))
+      .def(
+          "save",
+          [](TPythonWorld& world, const py::object& path) {
+            const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
+            const py::bytes bytes = WorldFileOf(world);
+            WriteWholeFile(file, std::string_view(bytes), TPlacement::Whole);
+          },
+          py::arg("path"),
+          "Writes the world as it stands between two steps to a world file, which "
+          "trevolin.load(path) and trevolin-batch --state-in read: every cell, agent, "
+          "the random numbers' state, the step count and the measures' counts.")
       .def("step", &StepWorld, py::arg("n") = 1,
            "Steps n times without holding the GIL. Ctrl-C (any signal handler that "
            "raises) stops it between two steps with KeyboardInterrupt, the world at "

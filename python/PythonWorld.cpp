@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "PngWriter.h"
 #include "RasterLayer.h"
+#include "WorldState.h"
 
 namespace trevolin {
 
@@ -19,6 +20,16 @@ const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
 TPythonWorld::TPythonWorld(const TBatchOptions& options)
     : Setup(options), Random(options.Seed), Host(options.Parameters), World(Host, Random) {
   World.SetupWorld();
+}
+
+TPythonWorld::TPythonWorld(const TWorldFile& file)
+    : Setup(file.Options), Random(file.Options.Seed), Host(file.Options.Parameters), World(Host, Random) {
+  LoadWorldFileState(file, World, Random, Recorder);
+  Completed = World.StepCount;
+}
+
+std::string TPythonWorld::FileBytes() const {
+  return WorldFileBytes(Setup, *Setup.Seed, SaveWorldState(World, Random, Recorder));
 }
 
 void TPythonWorld::Step(std::int32_t n) {

@@ -16,6 +16,7 @@
 #include "Measures.h"
 #include "RandomGenerator.h"
 #include "World.h"
+#include "WorldFile.h"
 
 namespace trevolin {
 
@@ -45,6 +46,11 @@ class TPythonWorld {
  public:
   // Sets the world up from options, with their seed.
   explicit TPythonWorld(const TBatchOptions& options);
+  // The world a world file keeps, as it was between two steps; raises EWorldFileError.
+  explicit TPythonWorld(const TWorldFile& file);
+
+  // The world file of the world as it stands, the measures' counts included.
+  std::string FileBytes() const;
 
   // Steps n times, painting every step as the window does; raises EStepFailure
   // and leaves the world, and its picture, as the failed step left them.

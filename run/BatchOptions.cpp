@@ -106,6 +106,13 @@ std::vector<TBatchOption> OutputOptions() {
        [](TBatchOptions& o, const std::string& v) {
          o.TrailFollows = static_cast<std::uint32_t>(WholeNumber("--trail-follows", v, 1, UINT16_MAX));
        }},
+      {"--state-out", "FILE", "the world's state after the last completed step, for\n"
+                              "--state-in or trevolin.load",
+       [](TBatchOptions& o, const std::string& v) { o.StateOut = FileName("--state-out", v); }},
+      {"--state-in", "FILE", "starts from the world FILE keeps instead of a setup;\n"
+                             "its options and seed are the run's, --steps counts on\n"
+                             "from its step",
+       [](TBatchOptions& o, const std::string& v) { o.StateIn = FileName("--state-in", v); }},
       {"--help", "", "this text", [](TBatchOptions& o, const std::string&) { o.Help = true; }},
       {"--version", "", "prints the program's name and version",
        [](TBatchOptions& o, const std::string&) { o.Version = true; }},
@@ -131,6 +138,10 @@ void CheckCompanions(const TBatchOptions& options, const std::vector<std::string
   if (was("--scale") && options.PngFile.empty() && options.VisitsPngFile.empty() &&
       options.FramesDir.empty()) {
     throw EBadOption("--scale needs --png, --visits-png or --frames");
+  }
+  if (options.StateIn.empty()) return;
+  for (const std::string& name : given) {
+    if (SetsUpTheWorld(name)) throw EBadOption(name + ": the world and its options come from --state-in");
   }
 }
 
@@ -221,6 +232,14 @@ const std::vector<TRunOption>& RunOptions() {
        [](const TBatchOptions& o) { return IntToStr(o.Steps); }},
   };
   return options;
+}
+
+bool SetsUpTheWorld(const std::string& option) {
+  if (option == "--seed") return true;
+  for (const TRunOption& run : RunOptions()) {
+    if (option == run.Option.Name) return option != "--steps";
+  }
+  return false;
 }
 
 TBatchOptions ParseOptions(const std::vector<std::string>& args) {

@@ -31,6 +31,8 @@ struct TBatchOptions {
   // Least moves following another agent onto a cell in an interval that make it
   // a trail cell.
   std::uint32_t TrailFollows = kTrailLeastFollows;
+  std::string StateOut;  // empty: the world's state is not kept
+  std::string StateIn;   // empty: the world is set up from the options
   bool Help = false;
   bool Version = false;
 };
@@ -58,6 +60,10 @@ std::uint64_t SeedNumber(const std::string& option, const std::string& text);
 
 // The run options in the order both programs list them.
 const std::vector<TRunOption>& RunOptions();
+
+// Whether option sets up the world: the run options but the steps, and the seed.
+// A world from a file takes them from it.
+bool SetsUpTheWorld(const std::string& option);
 
 // The options of args (the program's name left out). Each option takes its value
 // as the next argument or after "=".

@@ -6,8 +6,10 @@
 #include "Errors.h"
 #include "Interrupt.h"
 #include "MeasureColumns.h"
+#include "OutputFile.h"
 #include "RasterLayer.h"
 #include "VisitsPicture.h"
+#include "WorldState.h"
 
 namespace trevolin {
 
@@ -47,6 +49,23 @@ TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
       Png(options.Scale, picturePlacement),
       Stop([] { return InterruptSignal() != 0; }) {}
 
+void TWorldRun::StartFrom(const TWorldFile& file) { StartFile = &file; }
+
+void TWorldRun::StartWorld(TWorld& world, TRandomGenerator& random,
+                           TMeasureRecorder& recorder) const {
+  if (StartFile) {
+    LoadWorldFileState(*StartFile, world, random, recorder);
+  } else {
+    world.SetupWorld();
+  }
+}
+
+void TWorldRun::ShareLoadedCounts() {
+  SettledMeasures.TakeCounts(SeriesMeasures);
+  StepMeasures.TakeCounts(SeriesMeasures);
+  StepMeasures.StartInterval();
+}
+
 void TWorldRun::UseOneThread() { World.Threads = 1; }
 
 void TWorldRun::OpenRecord() {
@@ -73,7 +92,10 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
     });
   }
   try {
-    if (!Stop()) World.SetupWorld();
+    if (!Stop()) {
+      StartWorld(World, Random, SeriesMeasures);
+      if (StartFile) ShareLoadedCounts();
+    }
     while (World.StepCount < Options.Steps && !Stop()) {
       World.Painting = PicturesStep(World.StepCount + 1);
       World.SimStep();
@@ -82,6 +104,9 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
       afterStep(World.StepCount);
     }
     outcome.Interrupted = World.StepCount < Options.Steps;
+    if (!Options.StateOut.empty() && World.Exists()) {
+      KeptState = WorldFileBytes(Options, Seed, SaveWorldState(World, Random, SeriesMeasures));
+    }
   } catch (const ESimError& e) {
     outcome.Failure = e.what();
     Failed = true;
@@ -92,7 +117,7 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
 
 void TWorldRun::MeasureStep() {
   SettledMeasures.CountStep(World);
-  if (!Sinks.empty()) SeriesMeasures.CountStep(World);
+  if (!Sinks.empty() || !Options.StateOut.empty()) SeriesMeasures.CountStep(World);
   if (Csv) {
     StepMeasures.CountStep(World);
     Csv->Add(StepRow(StepMeasures.Sample(World)));
@@ -125,6 +150,7 @@ void TWorldRun::Finish() {
   if (Csv) Csv->Close();
   if (Series) Series->Close();
   if (Film) AsFileError([this] { Film->Finish(); });
+  if (!KeptState.empty()) WriteWholeFile(Options.StateOut, KeptState, TPlacement::Whole);
   if (!World.Exists()) return;
   // After a failed step, the visits as it left them, as its run's measures count them.
   if (!Options.VisitsPngFile.empty()) {
@@ -172,7 +198,8 @@ void TWorldRun::WriteFailedStepPicture() {
   TRandomGenerator random(Seed);
   TWorld again(Host, random);
   again.Threads = World.Threads;
-  again.SetupWorld();
+  TMeasureRecorder unused;
+  StartWorld(again, random, unused);
   try {
     while (again.StepCount < failed) {
       again.Painting = again.StepCount + 1 >= failed - 1;

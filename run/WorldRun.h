@@ -18,6 +18,7 @@
 #include "RandomGenerator.h"
 #include "Regime.h"
 #include "World.h"
+#include "WorldFile.h"
 
 namespace trevolin {
 
@@ -43,6 +44,8 @@ class TWorldRun {
   TWorldRun(const TBatchOptions& options, std::uint64_t seed, TPlacement recordPlacement,
             TPlacement picturePlacement);
 
+  // Starts from the world file keeps instead of a setup; file outlives the run.
+  void StartFrom(const TWorldFile& file);
   // Keeps every step on the calling thread, for runs that share the cores.
   void UseOneThread();
   // Creates the per-step record, if the options ask for one; raises EFileError.
@@ -68,6 +71,10 @@ class TWorldRun {
   // Whether step is pictured: only those steps are painted.
   bool PicturesStep(std::int32_t step) const;
   bool SamplesStep(std::int32_t step) const;
+  // Sets world up, or loads it from the start file with recorder's counts.
+  void StartWorld(TWorld& world, TRandomGenerator& random, TMeasureRecorder& recorder) const;
+  // Every recorder takes the loaded counts; the per-step record's interval is a step.
+  void ShareLoadedCounts();
   // Counts the completed step in every recorder and takes the samples it is due for.
   void MeasureStep();
   // The samples after the last completed step, once the run has stopped.
@@ -98,10 +105,14 @@ class TWorldRun {
   // Sampled after every step for the per-step record, which takes only what is
   // cheap; as the series asks; and at the run's half and end.
   TMeasureRecorder StepMeasures{{.CellMeasures = false}};
+  // The series' recorder is also the one a kept state holds.
   TMeasureRecorder SeriesMeasures{{.TrailLeastFollows = Options.TrailFollows}};
   TMeasureRecorder SettledMeasures{{.TrailLeastFollows = Options.TrailFollows}};
   std::vector<TSampleSink> Sinks;
   std::function<bool()> Stop;  // whether to stop before the next step
+  const TWorldFile* StartFile = nullptr;  // none: a setup
+  // The world file after the last completed step, for --state-out.
+  std::string KeptState;
 };
 
 }  // namespace trevolin

@@ -71,6 +71,15 @@ void TCellGrid::Resize(std::int32_t cols, std::int32_t rows) {
   LastVisitStepEntries.assign(count, 0);
 }
 
+bool TCellGrid::Whole() const {
+  if (FCols < 0 || FRows < 0) return false;
+  const std::size_t count = static_cast<std::size_t>(FCols) * static_cast<std::size_t>(FRows);
+  return ValueEntries.size() == count + kLanePadding && DistanceEntries.size() == count &&
+         LevelEntries.size() == count && MaxEntries.Holds(count) && MinEntries.Holds(count) &&
+         Visits.size() == count && VisitCountEntries.size() == count &&
+         LastVisitorEntries.size() == count && LastVisitStepEntries.size() == count;
+}
+
 void TCellGrid::SetGeometry(std::int32_t cellSize, std::int32_t halfCell) {
   CellSize = cellSize;
   HalfCell = halfCell;

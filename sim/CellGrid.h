@@ -34,6 +34,16 @@ class TFilledColumn {
   void Set(std::size_t index, Extended value);
   // Entries 0..count-1 become value; the others keep theirs.
   void Fill(Extended value, std::size_t count);
+  // Whether it holds count entries.
+  bool Holds(std::size_t count) const { return Entries.size() == count && Covered <= count; }
+
+  // Every field of the column, for its state.
+  template <class TSelf, class TCoder>
+  static void Fields(TSelf& self, TCoder& code) {
+    code(self.Entries);
+    code(self.Filling);
+    code(self.Covered);
+  }
 
  private:
   // Writes the filling out into the entries it covers.
@@ -207,6 +217,27 @@ class TCellGrid {
   const TFilledColumn& MaxValues() const { return MaxEntries; }
   TFilledColumn& MinValues() { return MinEntries; }
   const TFilledColumn& MinValues() const { return MinEntries; }
+
+  // Whether every field holds an entry for each of Cols() x Rows() cells.
+  bool Whole() const;
+
+  // Every field of every cell and the geometry, for the grid's state.
+  template <class TSelf, class TCoder>
+  static void Fields(TSelf& self, TCoder& code) {
+    code(self.FCols);
+    code(self.FRows);
+    code(self.CellSize);
+    code(self.HalfCell);
+    code(self.ValueEntries);
+    code(self.DistanceEntries);
+    code(self.LevelEntries);
+    code(self.MaxEntries);
+    code(self.MinEntries);
+    code(self.Visits);
+    code(self.VisitCountEntries);
+    code(self.LastVisitorEntries);
+    code(self.LastVisitStepEntries);
+  }
 
   // The values of row y, Cols() of them.
   double* ValueRow(std::int32_t y) { return Values() + IndexOf(0, y); }

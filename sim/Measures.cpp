@@ -126,6 +126,19 @@ void TMeasureRecorder::SampleCells(const TWorldView& world, TMeasures& m) {
   std::fill(Follows.begin(), Follows.end(), 0);
 }
 
+void TMeasureRecorder::TakeCounts(const TMeasureRecorder& other) {
+  Counts = other.Counts;
+  Tracks = other.Tracks;
+  Follows = other.Follows;
+  VisitsBefore = other.VisitsBefore;
+}
+
+bool TMeasureRecorder::Fits(std::size_t agents, std::size_t cells) const {
+  const auto none_or = [](std::size_t size, std::size_t whole) { return size == 0 || size == whole; };
+  return none_or(Tracks.size(), agents) && none_or(Follows.size(), cells) &&
+         none_or(VisitsBefore.size(), cells);
+}
+
 void TMeasureRecorder::StartInterval() {
   Counts.IntervalSteps = 0;
   Counts.AgentSteps = 0;

@@ -120,11 +120,44 @@ class TMeasureRecorder {
   TMeasures SampleAfterFailure(const TWorld& world);
   // Forgets the run, for a new setup.
   void Reset() { *this = TMeasureRecorder(Settings); }
+  // Takes what other has counted, keeping its own settings: for recorders that
+  // go on from one kept state.
+  void TakeCounts(const TMeasureRecorder& other);
+  // The next interval starts here, without a sample.
+  void StartInterval();
+  // Whether what it has counted fits a world of agents agents and cells cells.
+  bool Fits(std::size_t agents, std::size_t cells) const;
+
+  // What it has counted, for its state; the settings are its owner's.
+  template <class TSelf, class TCoder>
+  static void Fields(TSelf& self, TCoder& code) {
+    CountFields(self.Counts, code);
+    code(self.Tracks);
+    code(self.Follows);
+    code(self.VisitsBefore);
+  }
 
  private:
+  // The counts that Counts holds between two samples: the samples' own
+  // measures, made at each sample, are never kept in it.
+  template <class TCounts, class TCoder>
+  static void CountFields(TCounts& c, TCoder& code) {
+    for (auto* count : {&c.Cells, &c.VisitedCells, &c.AgentSteps, &c.OntoVisited,
+                                &c.FollowsOthers, &c.ReturnsOwn, &c.RandomTurns, &c.Revisits,
+                                &c.RevisitGaps, &c.RunAgentSteps, &c.RunOntoVisited,
+                                &c.RunFollowsOthers, &c.RunReturnsOwn, &c.RunRandomTurns,
+                                &c.RunRevisits, &c.RunRevisitGaps, &c.DistinctCells}) {
+      code(*count);
+    }
+    code(c.Step);
+    code(c.IntervalSteps);
+    code(c.VisitedFraction);
+    code(c.GlobalMin);
+    code(c.GlobalMax);
+  }
+
   void CountMoves(const TWorldView& world);
   void SampleCells(const TWorldView& world, TMeasures& m);
-  void StartInterval();
 
   TRecorderSettings Settings;
   TMeasures Counts;  // the counts so far, of the interval and the run

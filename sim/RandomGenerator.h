@@ -39,6 +39,14 @@ class TRandomGenerator : public TRandomSource {
   // The seed of the current sequence.
   std::uint64_t Seed() const { return CurrentSeed; }
 
+  // Every field of the generator, for its state.
+  template <class TSelf, class TCoder>
+  static void Fields(TSelf& self, TCoder& code) {
+    code(self.FixedSeed);
+    code(self.CurrentSeed);
+    code(self.State);
+  }
+
  private:
   void SeedWith(std::uint64_t seed);
   std::uint64_t Next();

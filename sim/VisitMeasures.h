@@ -55,6 +55,17 @@ class TAgentTrack {
   // A new interval from where the agent stands.
   void Restart() { *this = {}; }
 
+  // Every field of the track, for its state.
+  template <class TSelf, class TCoder>
+  static void Fields(TSelf& self, TCoder& code) {
+    code(self.X);
+    code(self.Y);
+    code(self.Moves);
+    code(self.SumX);
+    code(self.SumY);
+    code(self.SumSquares);
+  }
+
  private:
   std::int64_t X = 0, Y = 0;
   std::int64_t Moves = 0;

@@ -24,7 +24,7 @@ from . import _trevolin
 from ._trevolin import (MEASURES, StepError, _run, _SweepFolder, _Stop, _sweep_plan, _sweep_run,
                         _sweep_tables, __version__)
 
-__all__ = ["MEASURES", "StepError", "SweepTables", "World", "run", "sweep", "__version__"]
+__all__ = ["MEASURES", "StepError", "SweepTables", "World", "load", "run", "sweep", "__version__"]
 
 SweepTables = collections.namedtuple(
     "SweepTables", ["runs", "summary", "timings", "baseline", "series", "series_summary"])
@@ -45,6 +45,27 @@ class World(_trevolin.World):
         super().__init__(agents=agents, cell_size=cell_size, threshold=threshold, wiggle=wiggle,
                          mode=mode, diffuse=diffuse, noise=noise, dscale=dscale, size=size,
                          seed=seed)
+
+    def copy(self) -> "World":
+        """A world of its own in exactly this world's state: stepped on, it gives
+        what this world gives, bit for bit. pickle, copy.copy and copy.deepcopy
+        keep the same state."""
+        return _kept(self.__getstate__(), "the copied world")
+
+
+def _kept(state: bytes, name: str) -> World:
+    world = World.__new__(World)
+    _trevolin.World.__init__(world, state, name)
+    return world
+
+
+def load(path: "Union[str, os.PathLike[str]]") -> World:
+    """The world a World.save or trevolin-batch --state-out file keeps, as it was
+    between two steps. A file that is not one, is damaged or was written by
+    another version raises ValueError saying which."""
+    name = os.fspath(path)
+    with open(name, "rb") as file:
+        return _kept(file.read(), name)
 
 
 def _frames():

@@ -1,6 +1,8 @@
 """The world from Python against trevolin-batch: the same numbers, picture and
 file for the same options and seed, its errors, and its arrays."""
 
+import copy
+import pickle
 import subprocess
 import threading
 
@@ -299,3 +301,92 @@ def test_run_films_as_the_batch_tool_does(batch, tmp_path):
                               "-pix_fmt", "rgb24", "-"], capture_output=True, check=True).stdout
               for name in ("run.mkv", "batch.mkv")]
     assert len(frames[0]) == 4 * 120 * 90 * 3 and frames[0] == frames[1]
+
+
+# --- Keeping and branching a world. ---
+
+KEPT_FIELDS = ["values", "levels", "visited", "distance", "visits", "last_visitor",
+               "last_visit_step", "agents", "picture"]
+
+
+def saved_and_loaded(world, path):
+    world.save(path)
+    return trevolin.load(path)
+
+
+KEEPERS = [
+    pytest.param(lambda world, _: world.copy(), id="copy"),
+    pytest.param(lambda world, _: pickle.loads(pickle.dumps(world)), id="pickle"),
+    pytest.param(lambda world, _: copy.deepcopy(world), id="deepcopy"),
+    pytest.param(lambda world, _: copy.copy(world), id="copy.copy"),
+    pytest.param(lambda world, path: saved_and_loaded(world, path / "kept.trv"), id="file"),
+]
+
+
+def whole_state(world):
+    """Everything a world shows after a step, measures included."""
+    shot = world.snapshot()
+    return ({name: getattr(shot, name) for name in KEPT_FIELDS},
+            (shot.step_count, shot.global_min_text, shot.global_max_text), world.measures())
+
+
+def assert_same_state(one, other):
+    arrays, scalars, measures = whole_state(one)
+    other_arrays, other_scalars, other_measures = whole_state(other)
+    for name in KEPT_FIELDS:
+        assert numpy.array_equal(arrays[name], other_arrays[name]), name
+    assert scalars == other_scalars
+    assert measures == other_measures
+
+
+@pytest.mark.parametrize("keep", KEEPERS)
+def test_a_kept_world_steps_on_as_its_original(keep, tmp_path):
+    world = trevolin.World(agents=6, cell_size=2, size=(90, 70), mode="roulette", seed=5)
+    world.step(9)
+    world.measures()  # a sample part way: the kept counts start from it
+    world.step(4)
+    kept = keep(world, tmp_path)
+    assert type(kept) is trevolin.World and kept is not world
+    assert (kept.step_count, kept.options) == (world.step_count, world.options)
+    assert numpy.array_equal(kept.picture(), world.picture())
+    world.step(25)
+    kept.step(25)
+    assert_same_state(world, kept)
+
+
+def test_a_copy_is_a_world_of_its_own():
+    world = trevolin.World(seed=4, agents=3)
+    world.step(2)
+    kept = world.copy()
+    kept.step(3)
+    assert (world.step_count, kept.step_count) == (2, 5)
+    assert not numpy.array_equal(world.values, kept.values)
+
+
+def damaged(data):
+    cut = bytearray(data)
+    cut[len(cut) // 2] ^= 0x01
+    return bytes(cut)
+
+
+BAD_FILES = [
+    pytest.param(damaged, "is damaged", id="one-byte-changed"),
+    pytest.param(lambda data: data[:-100], "is damaged", id="cut"),
+    pytest.param(lambda data: data[:30], "is damaged", id="cut-in-the-header"),
+    pytest.param(lambda data: b"P\x89NG\r\n" + data, "is not a Trevolin world file", id="foreign"),
+    pytest.param(lambda data: b"", "is not a Trevolin world file", id="empty"),
+    pytest.param(lambda data: data.replace(b"version 1\n", b"version 2\n", 1),
+                 "was written by another version", id="other-version"),
+]
+
+
+@pytest.mark.parametrize("spoil,message", BAD_FILES)
+def test_a_bad_world_file_is_refused(spoil, message, tmp_path):
+    good, bad = tmp_path / "good.trv", tmp_path / "bad.trv"
+    world = trevolin.World(seed=2, agents=4, size=(60, 60))
+    world.step(3)
+    world.save(good)
+    bad.write_bytes(spoil(good.read_bytes()))
+    with pytest.raises(ValueError) as refusal:
+        trevolin.load(bad)
+    assert str(refusal.value) == f"'{bad}' {message}"

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
 
 #include "BatchOptions.h"
 #include "FileError.h"
 #include "Interrupt.h"
 #include "ProgressBar.h"
 #include "RandomGenerator.h"
+#include "WorldFile.h"
 #include "WorldRun.h"
 
 namespace trevolin {
@@ -28,6 +30,7 @@ class TBatchRun {
   void PrepareOutputs();
   // The run and its report; the exit status.
   int Run();
+  void StartFrom(const TWorldFile& file) { World.StartFrom(file); }
 
  private:
   // Steps the world to the end and finishes every file; the exit status. A
@@ -118,12 +121,24 @@ void TBatchRun::Report(double seconds, const TRunOutcome& outcome) {
   }
 }
 
+// The world file of --state-in, whose options and seed become the run's.
+TWorldFile StartFile(TBatchOptions& options) {
+  try {
+    TWorldFile file = ReadWorldFile(options.StateIn);
+    options.Parameters = file.Options.Parameters;
+    options.Seed = file.Options.Seed;
+    return file;
+  } catch (const EFileError& e) {
+    throw EBadOption(std::string("--state-in: ") + e.what());
+  }
+}
+
 }  // namespace
 
 int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               bool showProgress) {
   try {
-    const TBatchOptions options = ParseOptions(args);
+    TBatchOptions options = ParseOptions(args);
     if (options.Help) {
       out << HelpText();
       return 0;
@@ -132,7 +147,10 @@ int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
       out << kProgram << " " << TREVOLIN_VERSION << '\n';
       return 0;
     }
+    std::optional<TWorldFile> start;
+    if (!options.StateIn.empty()) start = StartFile(options);
     TBatchRun run(options, out, err, showProgress);
+    if (start) run.StartFrom(*start);
     run.PrepareOutputs();
     return run.Run();
   } catch (const EBadOption& e) {
