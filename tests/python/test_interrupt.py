@@ -57,9 +57,12 @@ SWEEP = """
 """
 
 PROLOGUE = """
-import json, os, sys, threading, time
+import json, os, signal, sys, threading, time
 import numpy
 import trevolin
+# Ctrl-C as in a terminal, even where the test runs with SIGINT ignored, as a
+# job a shell started in the background does.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 def report(**seen):
     print(json.dumps(seen), flush=True)
 def inside(function):
