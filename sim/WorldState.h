@@ -80,6 +80,8 @@ class TStateCoder {
  private:
   template <class P>
   void Raw(P* field, std::size_t size) {
+    // An empty array may have no storage at all: nothing to move.
+    if (size == 0) return;
     if constexpr (Reading) {
       if (Rest.size() < size) throw EStateError("the state ends early");
       std::memcpy(field, Rest.data(), size);
