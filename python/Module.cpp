@@ -6,6 +6,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <QGuiApplication>
+
 #include <atomic>
 #include <cstdint>
 #include <iostream>
@@ -521,7 +523,8 @@ class TPythonSweepFolder {
   // The folder's pictures need an application of Qt's.
   static TFolderLock Open(const TSweepOptions& options, std::optional<TSweepPlan>& plan,
                           TRunRecords& found) {
-    StartPictureApplication("trevolin");
+    // Kept for the life of the interpreter, which may draw pictures at any time.
+    static_cast<void>(StartPictureApplication("trevolin").release());
     return InSweepWords([&] { return OpenSweepFolder(options, plan, found, std::cerr); });
   }
 

@@ -33,8 +33,8 @@ void OnlyGraveMessages(QtMsgType type, const QMessageLogContext&, const QString&
 
 }  // namespace
 
-void StartPictureApplication(const char* programName) {
-  if (QCoreApplication::instance() != nullptr) return;
+std::unique_ptr<QGuiApplication> StartPictureApplication(const char* programName) {
+  if (QCoreApplication::instance() != nullptr) return nullptr;
   // The lettering needs an application, and no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // The application sees the program's name alone: no argument is taken for
@@ -43,9 +43,9 @@ void StartPictureApplication(const char* programName) {
   static std::string name = programName;
   static char* argv[] = {name.data(), nullptr};
   const QtMessageHandler previous = qInstallMessageHandler(OnlyGraveMessages);
-  // Kept to the end of the process, which may draw pictures at any time.
-  new QGuiApplication(argc, argv);
+  auto application = std::make_unique<QGuiApplication>(argc, argv);
   qInstallMessageHandler(previous);
+  return application;
 }
 
 QImage BlankPicture(QSize size) {

@@ -13,20 +13,22 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "MeasureColumns.h"
 
+class QGuiApplication;
 class QPainter;
 
 namespace trevolin {
 
 // Makes the process's QGuiApplication, which the pictures' lettering needs,
 // offscreen and with only Qt's critical messages, unless the process has one
-// already. It lasts to the end of the process.
-void StartPictureApplication(const char* programName);
+// already (then none). The caller keeps it while pictures may be drawn.
+std::unique_ptr<QGuiApplication> StartPictureApplication(const char* programName);
 
 // One varied parameter of a sweep: its option name without dashes (e.g. "threshold")
 // and its values as the texts the runs received (e.g. "45", "0.15", "hill").

@@ -2,6 +2,8 @@
 // seeds, on every core and, in shards, across machines.
 #include <unistd.h>
 
+#include <QGuiApplication>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@
 
 int main(int argc, char** argv) {
   trevolin::CatchInterrupts();
-  trevolin::StartPictureApplication(argv[0]);
+  const auto application = trevolin::StartPictureApplication(argv[0]);
   const std::vector<std::string> args(argv + 1, argv + argc);
   return trevolin::SweepMain(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }
