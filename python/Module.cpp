@@ -249,8 +249,8 @@ py::dict MeasuresDict(const TMeasures& measures) {
 // --- The world. ---
 
 // Waits for the world's lock without holding up other Python threads.
-std::unique_lock<std::mutex> LockWorld(TPythonWorld& world) {
-  std::unique_lock<std::mutex> lock(world.Lock(), std::defer_lock);
+std::unique_lock<TTurnLock> LockWorld(TPythonWorld& world) {
+  std::unique_lock<TTurnLock> lock(world.Lock(), std::defer_lock);
   const py::gil_scoped_release release;
   lock.lock();
   return lock;
@@ -272,7 +272,7 @@ void StepWorld(TPythonWorld& world, std::int32_t n) {
   {
     const py::gil_scoped_release release;
     for (std::int32_t i = 0; i < n && !(raised = SignalRaised()); ++i) {
-      const std::lock_guard<std::mutex> guard(world.Lock());
+      const std::lock_guard<TTurnLock> guard(world.Lock());
       world.Step(1);
     }
   }

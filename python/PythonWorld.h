@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "BatchOptions.h"
 #include "Measures.h"
 #include "RandomGenerator.h"
+#include "TurnLock.h"
 #include "World.h"
 #include "WorldFile.h"
 
@@ -80,7 +80,7 @@ class TPythonWorld {
   const TBatchOptions& Options() const { return Setup; }
   // The callers hold it while they step the world or read it whole, so that a
   // reader in another thread never sees a step half done.
-  std::mutex& Lock() { return Stepping; }
+  TTurnLock& Lock() { return Stepping; }
 
  private:
   template <class T>
@@ -91,7 +91,7 @@ class TPythonWorld {
   TBatchHost Host;
   TWorld World;
   TMeasureRecorder Recorder;
-  std::mutex Stepping;
+  TTurnLock Stepping;
   std::atomic<std::int32_t> Completed{0};
 };
 
