@@ -161,6 +161,29 @@ TEST_F(SweepFolderTest, AResumeRunsAgainEveryRunWithAFileMissing) {
   EXPECT_TRUE(SweepFiles(In("sweep")) == whole);
 }
 
+// Files the sweep did not write are the user's: a resume leaves them as they
+// were, and out of the manifest.
+TEST_F(SweepFolderTest, AResumeLeavesTheUsersOwnFilesAlone) {
+  ASSERT_EQ(RunSweep(With(kPlan, {"--out", In("sweep")})).Status, 0);
+  const auto whole = SweepFiles(In("sweep"));
+  const std::map<std::string, std::string> own = {{"notes.txt", "seed 2 looks odd\n"},
+                                                  {"pictures/run-000003-marked.png", "not a picture"},
+                                                  {"records/readme.txt", "3,kept\n"}};
+  for (const auto& [name, text] : own) std::ofstream(In("sweep/" + name), std::ios::binary) << text;
+  std::filesystem::remove(In("sweep/pictures/run-000003.png"));
+  const TRunResult resumed = RunSweep(With(kPlan, {"--out", In("sweep"), "--resume"}));
+  ASSERT_EQ(resumed.Status, 0) << resumed.Err;
+  EXPECT_EQ(resumed.Out.rfind("runs: 1\n", 0), 0u) << resumed.Out;
+  auto after = SweepFiles(In("sweep"));
+  const std::string manifest = ReadFile(In("sweep/manifest.csv"));
+  for (const auto& [name, text] : own) {
+    EXPECT_EQ(after[name], text) << name;
+    EXPECT_EQ(manifest.find(name), std::string::npos) << name;
+    after.erase(name);
+  }
+  EXPECT_TRUE(after == whole);
+}
+
 // Takes the rows of run out of the CSV file at path.
 void RemoveRowsOf(const std::string& path, std::int64_t run) {
   const std::string prefix = std::to_string(run) + ",";
@@ -509,6 +532,88 @@ TEST_P(SweepGrowthTest, AGrownSweepIsTheWholePlanItsRunsKeepingTheirNumbers) {
   const TRunResult again = RunSweep(With(grown, {"--out", In("grown"), "--resume"}));
   EXPECT_EQ(again.Out.rfind("runs: 0\n", 0), 0u) << again.Out;
   EXPECT_EQ(ReadFile(In("grown/plan.txt")), plan);
+}
+
+// Growing a finished sweep by merging in a folder of the runs added, or its
+// shards: the same files, numbers and plan.txt as a --resume of the plan of both.
+struct TMergeGrowthCase {
+  const char* Name;
+  std::vector<std::string> First;   // the folder's plan
+  std::vector<std::string> Added;   // the added runs', in Shards shards
+  std::vector<std::string> United;  // the plan a --resume grows the folder to
+  int Shards;
+  int Runs;  // of the grown plan
+  int AddedRuns;
+};
+
+void PrintTo(const TMergeGrowthCase& c, std::ostream* out) { *out << c.Name; }
+
+class SweepMergeGrowthTest : public test::TScratchTest, public ::testing::WithParamInterface<TMergeGrowthCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SweepMergeGrowthTest,
+    ::testing::ValuesIn(std::vector<TMergeGrowthCase>{
+        {"MoreSeeds", {"--threshold", "90,157", "--seeds", "2"}, {"--threshold", "90,157", "--seed", "3"},
+         {"--threshold", "90,157", "--seeds", "3"}, 1, 12, 4},
+        {"AnEarlierSeed", {"--seeds", "2", "--seed", "2"}, {"--seed", "1"}, {"--seeds", "3", "--seed", "1"}, 1, 6, 2},
+        {"MoreValues", {"--threshold", "90,157"}, {"--threshold", "30,170"}, {"--threshold", "90,157,30,170"}, 1, 8, 4},
+        {"AFixedOptionVariedInShards", {"--threshold", "90,157"}, {"--threshold", "90,157", "--noise", "0"},
+         {"--threshold", "90,157", "--noise", "4,0"}, 2, 8, 4},
+    }),
+    [](const ::testing::TestParamInfo<TMergeGrowthCase>& info) { return std::string(info.param.Name); });
+
+TEST_P(SweepMergeGrowthTest, MergingTheAddedRunsGrowsTheSweepAsAResumeWould) {
+  const TMergeGrowthCase& c = GetParam();
+  ASSERT_EQ(RunSweep(With(With(kGrowthPlan, c.First), {"--out", In("first")})).Status, 0);
+  std::vector<std::string> merge = {"merge", "--out", In("merged"), In("first")};
+  for (int shard = 0; shard < c.Shards; ++shard) {
+    const std::string dir = In("added" + std::to_string(shard));
+    std::vector<std::string> added = With(With(kGrowthPlan, c.Added), {"--out", dir});
+    if (c.Shards > 1) added = With(added, {"--shard", std::to_string(shard) + "/" + std::to_string(c.Shards)});
+    ASSERT_EQ(RunSweep(added).Status, 0);
+    merge.push_back(dir);
+  }
+  const TRunResult merged = RunSweep(merge);
+  ASSERT_EQ(merged.Status, 0) << merged.Err;
+  EXPECT_EQ(merged.Out, "merged: " + std::to_string(c.Runs) + " runs from " + std::to_string(c.Shards + 1) +
+                            " folders\ngrown: by " + std::to_string(c.AddedRuns) + " runs\nfolder: " + In("merged") +
+                            "\n");
+  ASSERT_EQ(RunSweep(With(With(kGrowthPlan, c.First), {"--out", In("grown")})).Status, 0);
+  ASSERT_EQ(RunSweep(With(With(kGrowthPlan, c.United), {"--out", In("grown"), "--resume"})).Status, 0);
+  EXPECT_TRUE(SweepFiles(In("merged")) == SweepFiles(In("grown")));
+}
+
+// Runs added in a folder that would change the files of the sweep's runs are
+// not merged: the option and both values are named, and nothing is written.
+struct TMergeNoGrowthCase {
+  std::vector<std::string> Added;  // besides --threshold 90,157 --seed 2
+  const char* Fault;               // % is the added folder, @ the first
+};
+
+void PrintTo(const TMergeNoGrowthCase& c, std::ostream* out) { *out << c.Fault; }
+
+class SweepMergeNoGrowthTest : public test::TScratchTest,
+                               public ::testing::WithParamInterface<TMergeNoGrowthCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SweepMergeNoGrowthTest,
+    ::testing::ValuesIn(std::vector<TMergeNoGrowthCase>{
+        {{"--every", "5"}, "'%' holds --every 5, '@' --every 7"},
+        {{"--every", "7", "--per-step"}, "'%' holds --per-step on, '@' --per-step off"},
+        {{"--every", "7", "--sheet", "visits"}, "'%' holds --sheet visits, '@' --sheet field"},
+    }));
+
+TEST_P(SweepMergeNoGrowthTest, NamesTheOptionAndBothValuesAndWritesNothing) {
+  const std::vector<std::string> plan = {"--size", "40x40", "--agents", "5", "--steps", "30", "--threshold", "90,157"};
+  ASSERT_EQ(RunSweep(With(plan, {"--every", "7", "--out", In("first")})).Status, 0);
+  ASSERT_EQ(RunSweep(With(With(plan, GetParam().Added), {"--seed", "2", "--out", In("added")})).Status, 0);
+  const TRunResult merged = RunSweep({"merge", "--out", In("merged"), In("first"), In("added")});
+  EXPECT_EQ(merged.Status, 1);
+  std::string fault = GetParam().Fault;
+  fault.replace(fault.find('%'), 1, In("added"));
+  fault.replace(fault.find('@'), 1, In("first"));
+  EXPECT_EQ(merged.Err, "trevolin-sweep: " + fault + ": a sweep grows only by added values and seeds\n");
+  EXPECT_FALSE(std::filesystem::exists(In("merged")));
 }
 
 // A plan that drops a run of the folder's, or changes its files, is refused, naming

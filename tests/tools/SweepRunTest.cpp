@@ -395,7 +395,9 @@ TEST_F(SweepRunTest, AMergeOfShardsOfAnotherPlanWritesNothing) {
   ASSERT_EQ(RunSweep(With(kPlan, {"--noise", "5", "--shard", "2/3", "--out", In("other")})).Status, 0);
   const TRunResult other = RunSweep({"merge", "--out", In("merged"), In("s0"), In("s1"), In("other")});
   EXPECT_EQ(other.Status, 1);
-  EXPECT_EQ(other.Err, "trevolin-sweep: '" + In("other") + "' holds another plan than '" + In("s0") + "'\n");
+  // Its runs would grow the plan by another noise, but the others' runs of it are missing.
+  EXPECT_EQ(other.Err, "trevolin-sweep: 8 runs missing: 2 5 8 9 11 12 14 15\ntrevolin-sweep: '" + In("other") +
+                           "' holds another plan than '" + In("s0") + "', which the two grow to 16 runs\n");
   EXPECT_FALSE(std::filesystem::exists(In("merged")));
 }
 

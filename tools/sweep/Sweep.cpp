@@ -511,7 +511,9 @@ std::vector<TOptionOf<TMergeOptions>> MergeOptions() {
   };
 }
 
-// The folders of the shards of one sweep, checked and written as one.
+// The folders of one sweep, checked and written as one: the shards of its plan,
+// and folders of runs added to it, the same sweep with more seeds or values,
+// by which its plan grows as a --resume of the larger plan would grow it.
 class TMerge {
  public:
   TMerge(const TMergeOptions& options, std::ostream& out, std::ostream& err)
@@ -521,47 +523,45 @@ class TMerge {
   int Run();
 
  private:
-  // The plan the shards share; raises EBadOption for a folder without one. Another
-  // plan or version in a shard is a fault.
+  // The plan of the first folder grown by those of the others; raises
+  // EBadOption for a folder without one. Another version, or a plan that does
+  // not grow the first's by values and seeds alone, is a fault.
   bool ReadPlan();
-  // Every run of the plan from exactly one shard; otherwise names the faults.
+  // Every run of the plan from exactly one folder; otherwise names the faults.
   bool GatherRuns();
-  void CopyFile(const std::string& from, const std::string& to) const;
+  // Names each folder whose plan grows the first's, for a merge that fails.
+  void NameGrowth() const;
+  // The merged plan's number of run of a folder of plan own; none beyond own.
+  std::optional<std::int64_t> MergedRun(const TSweepPlan& own, std::int64_t run) const;
+  void CopyRun(std::int64_t run, std::size_t folder, std::int64_t ownRun) const;
 
   const TMergeOptions& Options;
   std::ostream& Out;
   std::ostream& Err;
+  std::vector<std::vector<TSweepOptions>> Histories;  // by folder, without shards
   std::vector<std::string> PlanLines;
   std::optional<TSweepPlan> Plan;
-  std::optional<TSweepOptions> PlanOptions;  // the shards' own
-  std::vector<TFolderLock> ShardLocks;  // held to the end, so that no sweep changes a shard
+  std::optional<TSweepOptions> PlanOptions;  // the last of the merged plan's
+  std::int64_t AddedRuns = 0;                // to the first folder's plan
+  std::vector<TFolderLock> ShardLocks;  // held to the end, so that no sweep changes a folder
   TRunRecords Records;
-  std::map<std::int64_t, std::size_t> ShardOf;  // by run
+  std::map<std::int64_t, std::pair<std::size_t, std::int64_t>> SourceOf;  // by run: the folder and its number there
 };
 
 int TMerge::Run() {
   if (!ReadPlan() || !GatherRuns()) return 1;
   const TFolderLock folder = TakeFolder(Options.Out, false);
   PrepareFolder(Options.Out, PlanText(PlanLines), OutputsOf(*PlanOptions));
-  for (const auto& [run, shard] : ShardOf) {
-    for (const std::string& name : RunFiles(run, OutputsOf(*PlanOptions))) {
-      CopyFile((fs::path(Options.Shards[shard]) / name).string(), (fs::path(Options.Out) / name).string());
-    }
-  }
+  for (const auto& [run, source] : SourceOf) CopyRun(run, source.first, source.second);
   WriteSweepFiles(Options.Out, *Plan, Records, *PlanOptions);
-  Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n"
-      << "folder: " << Options.Out << '\n';
+  Out << "merged: " << Records.size() << " runs from " << Options.Shards.size() << " folders\n";
+  if (AddedRuns > 0) Out << "grown: by " << AddedRuns << " runs\n";
+  Out << "folder: " << Options.Out << '\n';
   return 0;
 }
 
-// Whether a and b hold the same plans, grown in the same steps: the same runs
-// under the same numbers.
-bool SameHistory(const std::vector<TSweepOptions>& a, const std::vector<TSweepOptions>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), SamePlan);
-}
-
 bool TMerge::ReadPlan() {
-  std::optional<std::vector<TSweepOptions>> first;
+  std::vector<std::vector<std::string>> firstPlans;
   for (const std::string& shard : Options.Shards) {
     if (!fs::exists(fs::path(shard) / "plan.txt")) {
       throw EBadOption("merge: '" + shard + "' holds no sweep");
@@ -575,39 +575,63 @@ bool TMerge::ReadPlan() {
     }
     std::vector<std::vector<std::string>> unsharded;
     for (const std::vector<std::string>& plan : *plans) unsharded.push_back(UnshardedPlan(plan));
-    const std::vector<TSweepOptions> history = PlanHistory(unsharded);
-    if (!first) {
-      PlanLines = PlansLines(unsharded);
-      first = history;
-    } else if (!SameHistory(history, *first)) {
-      Err << kProgram << ": '" << shard << "' holds another plan than '" << Options.Shards.front()
-          << "'\n";
+    Histories.push_back(PlanHistory(unsharded));
+    if (firstPlans.empty()) firstPlans = unsharded;
+  }
+  const std::vector<TSweepOptions>& first = Histories.front();
+  TSweepOptions united = first.back();
+  for (const std::vector<TSweepOptions>& history : Histories) united = UnitedPlan(united, history.back());
+  for (std::size_t shard = 1; shard < Histories.size(); ++shard) {
+    if (const std::optional<TGrowthFault> fault = GrowthFault(Histories[shard].back(), united)) {
+      Err << kProgram << ": '" << Options.Shards[shard] << "' holds " << fault->Option << " "
+          << fault->Before << ", '" << Options.Shards.front() << "' " << fault->Option << " "
+          << fault->After << ": a sweep grows only by added values and seeds\n";
       return false;
     }
   }
-  Plan.emplace(*first);
-  PlanOptions = first->back();
+  std::vector<TSweepOptions> history = first;
+  if (!SamePlan(united, first.back())) {
+    history.push_back(united);
+    firstPlans.push_back(united.Plan);
+  }
+  PlanLines = PlansLines(firstPlans);
+  Plan.emplace(history);
+  PlanOptions = united;
+  AddedRuns = Plan->Runs() - TSweepPlan(first).Runs();
   return true;
+}
+
+std::optional<std::int64_t> TMerge::MergedRun(const TSweepPlan& own, std::int64_t run) const {
+  if (run >= own.Runs()) return std::nullopt;
+  return Plan->RunOf(own.Parameters(own.Combination(run)), own.Seed(run));
 }
 
 bool TMerge::GatherRuns() {
   bool whole = true;
   std::set<std::int64_t> faulty;  // named already
   for (std::size_t shard = 0; shard < Options.Shards.size(); ++shard) {
+    const TSweepPlan own(Histories[shard]);
     const TFolderRuns checked = CheckFolderRuns(Options.Shards[shard], OutputsOf(*PlanOptions), Plan->Every());
     for (const auto& [run, faults] : checked.Faults) {
       for (const std::string& fault : faults) Err << kProgram << ": " << fault << "\n";
-      faulty.insert(run);
+      if (const std::optional<std::int64_t> merged = MergedRun(own, run)) faulty.insert(*merged);
       whole = false;
     }
-    for (const auto& [run, record] : checked.Records) {
-      const auto [at, added] = ShardOf.emplace(run, shard);
+    for (const auto& [ownRun, record] : checked.Records) {
+      const std::optional<std::int64_t> run = MergedRun(own, ownRun);
+      if (!run) {
+        Err << kProgram << ": '" << Options.Shards[shard] << "' holds run " << ownRun
+            << ", beyond its plan's " << own.Runs() << " runs\n";
+        whole = false;
+        continue;
+      }
+      const auto [at, added] = SourceOf.emplace(*run, std::make_pair(shard, ownRun));
       if (!added) {
-        Err << kProgram << ": run " << run << " is in both '" << Options.Shards[at->second]
+        Err << kProgram << ": run " << *run << " is in both '" << Options.Shards[at->second.first]
             << "' and '" << Options.Shards[shard] << "'\n";
         whole = false;
       }
-      Records[run] = record;
+      Records[*run] = Renumbered(record, ownRun, *run);
     }
   }
   std::vector<std::int64_t> missing;
@@ -621,15 +645,29 @@ bool TMerge::GatherRuns() {
     Err << (missing.size() > kNamed ? " ...\n" : "\n");
     whole = false;
   }
-  if (Records.size() > static_cast<std::size_t>(Plan->Runs())) {
-    Err << kProgram << ": the folders hold runs beyond the plan's " << Plan->Runs() << "\n";
-    whole = false;
-  }
+  if (!whole) NameGrowth();
   return whole;
 }
 
-void TMerge::CopyFile(const std::string& from, const std::string& to) const {
-  WriteWholeFile(to, ReadText(from), TPlacement::Durable);
+void TMerge::NameGrowth() const {
+  for (std::size_t shard = 1; shard < Histories.size(); ++shard) {
+    if (SamePlan(Histories[shard].back(), Histories.front().back())) continue;
+    Err << kProgram << ": '" << Options.Shards[shard] << "' holds another plan than '"
+        << Options.Shards.front() << "', which the two grow to " << Plan->Runs() << " runs\n";
+  }
+}
+
+// Writes run's record under its number in the merged plan, and copies its other
+// files from the folder that holds it as ownRun.
+void TMerge::CopyRun(std::int64_t run, std::size_t folder, std::int64_t ownRun) const {
+  const TRunOutputs outputs = OutputsOf(*PlanOptions);
+  const std::vector<std::string> from = RunFiles(ownRun, outputs);
+  const std::vector<std::string> to = RunFiles(run, outputs);
+  WriteRecord(Options.Out, run, Records.at(run));
+  for (std::size_t file = 1; file < from.size(); ++file) {
+    WriteWholeFile((fs::path(Options.Out) / to[file]).string(),
+                   ReadText((fs::path(Options.Shards[folder]) / from[file]).string()), TPlacement::Durable);
+  }
 }
 
 int Merge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

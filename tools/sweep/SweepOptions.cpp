@@ -1,6 +1,7 @@
 #include "SweepOptions.h"
 
 #include <algorithm>
+#include <set>
 #include <thread>
 
 #include "BatchOptions.h"
@@ -181,9 +182,12 @@ std::string JoinedValues(const std::vector<std::string>& values) {
 
 namespace {
 
+std::uint64_t LastSeed(const TSweepOptions& options) {
+  return options.FirstSeed + static_cast<std::uint64_t>(options.Seeds - 1);
+}
+
 std::string SeedRange(const TSweepOptions& options) {
-  return std::to_string(options.FirstSeed) + ".." +
-         std::to_string(options.FirstSeed + static_cast<std::uint64_t>(options.Seeds - 1));
+  return std::to_string(options.FirstSeed) + ".." + std::to_string(LastSeed(options));
 }
 
 std::string EveryText(const TSweepOptions& options) {
@@ -205,13 +209,15 @@ std::optional<TGrowthFault> GrowthFault(const TSweepOptions& before, const TSwee
       }
     }
   }
-  const auto last = [](const TSweepOptions& o) { return o.FirstSeed + static_cast<std::uint64_t>(o.Seeds - 1); };
-  if (after.FirstSeed > before.FirstSeed || last(after) < last(before)) {
+  if (after.FirstSeed > before.FirstSeed || LastSeed(after) < LastSeed(before)) {
     return TGrowthFault{"--seeds", SeedRange(before), SeedRange(after)};
   }
   if (after.Every != before.Every) return TGrowthFault{"--every", EveryText(before), EveryText(after)};
   if (after.PerStep != before.PerStep) {
     return TGrowthFault{"--per-step", before.PerStep ? "on" : "off", after.PerStep ? "on" : "off"};
+  }
+  if (after.VisitsSheet != before.VisitsSheet) {
+    return TGrowthFault{"--sheet", before.VisitsSheet ? "visits" : "field", after.VisitsSheet ? "visits" : "field"};
   }
   if (ShardText(after) != ShardText(before)) return TGrowthFault{"--shard", ShardText(before), ShardText(after)};
   // Any other option of the plan must be the same too.
@@ -221,6 +227,43 @@ std::optional<TGrowthFault> GrowthFault(const TSweepOptions& before, const TSwee
   grown.FirstSeed = after.FirstSeed;
   if (!SamePlan(grown, after)) return TGrowthFault{"the plan", "one plan", "another"};
   return std::nullopt;
+}
+
+namespace {
+
+// The option a plan line gives: the line up to its '='.
+std::string LineOption(const std::string& line) { return line.substr(0, line.find('=')); }
+
+}  // namespace
+
+TSweepOptions UnitedPlan(const TSweepOptions& before, const TSweepOptions& added) {
+  std::set<std::string> givenAnew;
+  std::vector<std::string> lines;
+  const std::vector<TRunOption>& run = RunOptions();
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    std::vector<std::string> values = before.Values[i];
+    for (const std::string& value : added.Values[i]) {
+      if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+    }
+    if (values.size() == before.Values[i].size()) continue;
+    givenAnew.insert(run[i].Option.Name);
+    lines.push_back(std::string(run[i].Option.Name) + "=" + JoinedValues(values));
+  }
+  const std::uint64_t first = std::min(before.FirstSeed, added.FirstSeed);
+  const std::uint64_t last = std::max(LastSeed(before), LastSeed(added));
+  if (first != before.FirstSeed) {
+    givenAnew.insert("--seed");
+    lines.push_back("--seed=" + std::to_string(first));
+  }
+  if (last - first + 1 != static_cast<std::uint64_t>(before.Seeds)) {
+    givenAnew.insert("--seeds");
+    lines.push_back("--seeds=" + std::to_string(last - first + 1));
+  }
+  for (const std::string& line : before.Plan) {
+    if (givenAnew.count(LineOption(line)) == 0) lines.push_back(line);
+  }
+  lines.insert(lines.end(), {"--out", "."});
+  return ParseSweepOptions(lines);
 }
 
 std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan) {
@@ -286,7 +329,9 @@ std::string SweepHelpText() {
       "tables, and leaves those of the whole plan to merge.\n\n"
       "merge checks that the shard folders hold one plan and every run exactly once,\n"
       "with every file of each run, and writes into DIR the files of one unsharded\n"
-      "sweep. --resume and merge match plans by their runs, not their words\n"
+      "sweep. A folder of runs added to the first folder's plan (more seeds or values,\n"
+      "every other option the same) grows it, as --resume with the plan of both would.\n"
+      "--resume and merge match plans by their runs, not their words\n"
       "(30:60:30 is 30,60; a default given is a default left out).\n\n"
       "A sweep, a --resume and a merge hold their folder (merge its shards too) for\n"
       "as long as they run; another one started on it stops with status 2: 'DIR' is\n"

@@ -58,6 +58,13 @@ struct TGrowthFault {
 };
 std::optional<TGrowthFault> GrowthFault(const TSweepOptions& before, const TSweepOptions& after);
 
+// The plan of before grown by the runs of added: each run option's values in
+// before's order and then added's others, and the seeds from the first of
+// either to the last of either; its plan lines are before's with those options
+// given anew. Every other option is before's. Raises EBadOption for a plan of
+// more than 1,000,000 runs.
+TSweepOptions UnitedPlan(const TSweepOptions& before, const TSweepOptions& added);
+
 // The plan lines without the shard's, which the shards of one plan share.
 std::vector<std::string> UnshardedPlan(const std::vector<std::string>& plan);
 

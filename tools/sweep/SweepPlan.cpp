@@ -45,8 +45,14 @@ std::uint64_t TSweepPlan::Seed(std::int64_t run) const {
 }
 
 std::int64_t TSweepPlan::Run(std::int64_t combination, std::int32_t seed) const {
-  const std::int64_t place = combination * Seeds + seed;
-  return PlaceRuns.empty() ? place : PlaceRuns[static_cast<std::size_t>(place)];
+  return RunAt(combination * Seeds + seed);
+}
+
+std::optional<std::int64_t> TSweepPlan::RunOf(const std::vector<std::string>& parameters,
+                                               std::uint64_t seed) const {
+  const std::optional<std::int64_t> place = PlaceOf(parameters, seed);
+  if (!place) return std::nullopt;
+  return RunAt(*place);
 }
 
 std::optional<std::int64_t> TSweepPlan::PlaceOf(const std::vector<std::string>& parameters,

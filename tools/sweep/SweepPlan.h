@@ -31,6 +31,9 @@ class TSweepPlan {
   // The run of combination with its seed-th seed (from 0).
   std::int64_t Run(std::int64_t combination, std::int32_t seed) const;
   std::uint64_t Seed(std::int64_t run) const;
+  // The run of parameters (every run option's value, in RunOptions() order) with
+  // seed; none when the plan has no such run.
+  std::optional<std::int64_t> RunOf(const std::vector<std::string>& parameters, std::uint64_t seed) const;
   bool InShard(std::int64_t run) const { return run % ShardCount == ShardIndex; }
   // Steps between two samples of the series; 0 for no series.
   std::int32_t Every() const { return SampleEvery; }
@@ -55,6 +58,10 @@ class TSweepPlan {
   // Where run stands in this plan's own order: combination * Seeds + seed.
   std::int64_t Place(std::int64_t run) const {
     return RunPlaces.empty() ? run : RunPlaces[static_cast<std::size_t>(run)];
+  }
+  // The run at place in this plan's own order.
+  std::int64_t RunAt(std::int64_t place) const {
+    return PlaceRuns.empty() ? place : PlaceRuns[static_cast<std::size_t>(place)];
   }
   // The place of the run of parameters with seed; none when the plan has no such run.
   std::optional<std::int64_t> PlaceOf(const std::vector<std::string>& parameters,

@@ -205,6 +205,14 @@ std::optional<TRunRecord> ReadRecord(const std::string& dir, std::int64_t run) {
   return TRunRecord{lines[0], lines[1], {lines.begin() + 2, lines.end()}};
 }
 
+TRunRecord Renumbered(const TRunRecord& record, std::int64_t from, std::int64_t to) {
+  const std::size_t named = std::to_string(from).size();
+  const auto renumber = [&](const std::string& row) { return std::to_string(to) + row.substr(named); };
+  TRunRecord renumbered{renumber(record.Row), renumber(record.Timing), {}};
+  for (const std::string& sample : record.Series) renumbered.Series.push_back(renumber(sample));
+  return renumbered;
+}
+
 std::optional<std::int64_t> RecordRun(const std::string& name) {
   constexpr std::size_t kPrefix = std::char_traits<char>::length("records/run-");
   std::int64_t run = -1;

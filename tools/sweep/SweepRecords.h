@@ -57,6 +57,8 @@ void WriteRecord(const std::string& dir, std::int64_t run, const TRunRecord& rec
 // The record of a run, kept in dir by WriteRecord; none when the text is not
 // the record of that run.
 std::optional<TRunRecord> ReadRecord(const std::string& dir, std::int64_t run);
+// The record of run from as the record of run to: every row names its run first.
+TRunRecord Renumbered(const TRunRecord& record, std::int64_t from, std::int64_t to);
 // The run whose record has the path name in a sweep's folder; none for a name
 // WriteRecord gives no record.
 std::optional<std::int64_t> RecordRun(const std::string& name);
