@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -97,17 +96,20 @@ std::vector<std::string> PlanValues(const std::string& keyword, const py::handle
 // A message of the tools in Python's words: the option --cell-size is the
 // keyword cell_size.
 std::string KeywordMessage(const std::string& message) {
-  static const std::regex option("--([a-z][a-z-]*)");
+  const auto isOptionLetter = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
   std::string text;
-  auto rest = message.cbegin();
-  for (std::sregex_iterator match(message.begin(), message.end(), option), end; match != end; ++match) {
-    text.append(rest, (*match)[0].first);
-    std::string keyword = (*match)[1].str();
-    for (char& c : keyword) c = c == '-' ? '_' : c;
-    text += keyword;
-    rest = (*match)[0].second;
+  for (std::size_t at = 0; at < message.size();) {
+    const bool option = message.compare(at, 2, "--") == 0 && at + 2 < message.size() &&
+                        message[at + 2] >= 'a' && message[at + 2] <= 'z';
+    if (!option) {
+      text += message[at++];
+      continue;
+    }
+    for (at += 2; at < message.size() && isOptionLetter(message[at]); ++at) {
+      text += message[at] == '-' ? '_' : message[at];
+    }
   }
-  return text.append(rest, message.cend());
+  return text;
 }
 
 // Raises EBadOption unless name is a run option; steps only where allowed.
@@ -214,10 +216,12 @@ auto InSweepWords(TAction action) {
   try {
     return action();
   } catch (const EBadOption& e) {
-    static const std::vector<std::pair<std::regex, std::string>> keywords = {
-        {std::regex("^--seed:"), "--first-seed:"}, {std::regex("^--(out|resume):"), "--folder:"}};
+    static const std::vector<std::pair<std::string, std::string>> keywords = {
+        {"--seed:", "--first-seed:"}, {"--out:", "--folder:"}, {"--resume:", "--folder:"}};
     std::string message = e.what();
-    for (const auto& [option, keyword] : keywords) message = std::regex_replace(message, option, keyword);
+    for (const auto& [option, keyword] : keywords) {
+      if (message.rfind(option, 0) == 0) message.replace(0, option.size(), keyword);
+    }
     throw EBadOption(message);
   }
 }
