@@ -527,6 +527,12 @@ class TMerge {
   // EBadOption for a folder without one. Another version, or a plan that does
   // not grow the first's by values and seeds alone, is a fault.
   bool ReadPlan();
+  // Each folder's plans without its shard, and firstPlans the first folder's
+  // lines; another version is a fault.
+  bool ReadHistories(std::vector<std::vector<std::string>>& firstPlans);
+  // Whether every folder's runs keep their files in the plan united; names the
+  // option of the first that does not.
+  bool AllGrowInto(const TSweepOptions& united) const;
   // Every run of the plan from exactly one folder; otherwise names the faults.
   bool GatherRuns();
   // Names each folder whose plan grows the first's, for a merge that fails.
@@ -562,6 +568,24 @@ int TMerge::Run() {
 
 bool TMerge::ReadPlan() {
   std::vector<std::vector<std::string>> firstPlans;
+  if (!ReadHistories(firstPlans)) return false;
+  const std::vector<TSweepOptions>& first = Histories.front();
+  TSweepOptions united = first.back();
+  for (const std::vector<TSweepOptions>& history : Histories) united = UnitedPlan(united, history.back());
+  if (!AllGrowInto(united)) return false;
+  std::vector<TSweepOptions> history = first;
+  if (!SamePlan(united, first.back())) {
+    history.push_back(united);
+    firstPlans.push_back(united.Plan);
+  }
+  PlanLines = PlansLines(firstPlans);
+  Plan.emplace(history);
+  PlanOptions = united;
+  AddedRuns = Plan->Runs() - TSweepPlan(first).Runs();
+  return true;
+}
+
+bool TMerge::ReadHistories(std::vector<std::vector<std::string>>& firstPlans) {
   for (const std::string& shard : Options.Shards) {
     if (!fs::exists(fs::path(shard) / "plan.txt")) {
       throw EBadOption("merge: '" + shard + "' holds no sweep");
@@ -578,9 +602,10 @@ bool TMerge::ReadPlan() {
     Histories.push_back(PlanHistory(unsharded));
     if (firstPlans.empty()) firstPlans = unsharded;
   }
-  const std::vector<TSweepOptions>& first = Histories.front();
-  TSweepOptions united = first.back();
-  for (const std::vector<TSweepOptions>& history : Histories) united = UnitedPlan(united, history.back());
+  return true;
+}
+
+bool TMerge::AllGrowInto(const TSweepOptions& united) const {
   for (std::size_t shard = 1; shard < Histories.size(); ++shard) {
     if (const std::optional<TGrowthFault> fault = GrowthFault(Histories[shard].back(), united)) {
       Err << kProgram << ": '" << Options.Shards[shard] << "' holds " << fault->Option << " "
@@ -589,15 +614,6 @@ bool TMerge::ReadPlan() {
       return false;
     }
   }
-  std::vector<TSweepOptions> history = first;
-  if (!SamePlan(united, first.back())) {
-    history.push_back(united);
-    firstPlans.push_back(united.Plan);
-  }
-  PlanLines = PlansLines(firstPlans);
-  Plan.emplace(history);
-  PlanOptions = united;
-  AddedRuns = Plan->Runs() - TSweepPlan(first).Runs();
   return true;
 }
 
