@@ -63,7 +63,7 @@ void TWorldRun::StartWorld(TWorld& world, TRandomGenerator& random,
 void TWorldRun::ShareLoadedCounts() {
   SettledMeasures.TakeCounts(SeriesMeasures);
   StepMeasures.TakeCounts(SeriesMeasures);
-  StepMeasures.StartInterval();
+  StepMeasures.StartInterval(World.Cells);
 }
 
 void TWorldRun::UseOneThread() { World.Threads = 1; }
@@ -123,8 +123,8 @@ void TWorldRun::MeasureStep() {
     Csv->Add(StepRow(StepMeasures.Sample(World)));
   }
   if (!Sinks.empty() && SamplesStep(World.StepCount)) AddSample(SeriesMeasures.Sample(World));
-  // The first half only ends the settled measures' first interval.
-  if (World.StepCount == Options.Steps / 2) SettledMeasures.Sample(World);
+  // The settled measures leave out the first half.
+  if (World.StepCount == Options.Steps / 2) SettledMeasures.StartInterval(World.Cells);
 }
 
 void TWorldRun::MeasureEnd(TRunOutcome& outcome) {

@@ -1,15 +1,8 @@
 #include "Measures.h"
 
-#include <algorithm>
-
 #include "World.h"
 
 namespace trevolin {
-
-std::int64_t VisitedCells(const TCellList& cells) {
-  const std::uint8_t* visited = cells.Visited();
-  return std::count(visited, visited + cells.Count(), std::uint8_t{1});
-}
 
 namespace {
 
@@ -92,7 +85,7 @@ TMeasures TMeasureRecorder::Sample(const TWorldView& world) {
     SampleCells(world, m);
     m.Field = FieldShapeOf({world.Cells.Values(), cells}, world.GlobalMin);
   }
-  StartInterval();
+  StartInterval(world.Cells);
   return m;
 }
 
@@ -101,7 +94,7 @@ TMeasures TMeasureRecorder::SampleAfterFailure(const TWorld& world) {
   SetVisitedFraction(world.Cells, m);
   m.Motion = MotionOf(Tracks, m.IntervalSteps);
   if (Settings.CellMeasures) SampleCells(ViewOf(world), m);
-  StartInterval();
+  StartInterval(world.Cells);
   return m;
 }
 
@@ -122,8 +115,6 @@ void TMeasureRecorder::SampleCells(const TWorldView& world, TMeasures& m) {
   m.Concentration = ConcentrationOf(std::move(interval), count);
   m.RunConcentration = ConcentrationOf(std::move(run), count);
   m.Trails = TrailCellsOf(Follows, cells.Cols(), cells.Rows(), Settings.TrailLeastFollows);
-  std::copy(visits, visits + count, VisitsBefore.begin());
-  std::fill(Follows.begin(), Follows.end(), 0);
 }
 
 void TMeasureRecorder::TakeCounts(const TMeasureRecorder& other) {
@@ -139,7 +130,12 @@ bool TMeasureRecorder::Fits(std::size_t agents, std::size_t cells) const {
          none_or(VisitsBefore.size(), cells);
 }
 
-void TMeasureRecorder::StartInterval() {
+void TMeasureRecorder::StartInterval(const TCellList& cells) {
+  if (Settings.CellMeasures) {
+    const std::uint32_t* visits = cells.VisitCounts();
+    VisitsBefore.assign(visits, visits + cells.Count());
+    Follows.assign(cells.Count(), 0);
+  }
   Counts.IntervalSteps = 0;
   Counts.AgentSteps = 0;
   Counts.OntoVisited = 0;

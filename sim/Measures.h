@@ -123,8 +123,9 @@ class TMeasureRecorder {
   // Takes what other has counted, keeping its own settings: for recorders that
   // go on from one kept state.
   void TakeCounts(const TMeasureRecorder& other);
-  // The next interval starts here, without a sample.
-  void StartInterval();
+  // The next interval starts here, after the last completed step of the world
+  // whose cells are cells, without a sample.
+  void StartInterval(const TCellList& cells);
   // Whether what it has counted fits a world of agents agents and cells cells.
   bool Fits(std::size_t agents, std::size_t cells) const;
 
@@ -167,8 +168,5 @@ class TMeasureRecorder {
   std::vector<std::uint16_t> Follows;
   std::vector<std::uint32_t> VisitsBefore;  // of every cell, its visit count at the last sample
 };
-
-// Cells of the grid an agent has stood on.
-std::int64_t VisitedCells(const TCellList& cells);
 
 }  // namespace trevolin
