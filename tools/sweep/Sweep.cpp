@@ -165,9 +165,7 @@ std::vector<TSweepOptions> PrepareResumedFolder(const std::string& dir, const TS
   if (history.empty()) throw EBadOption("--resume: '" + dir + "' holds another plan");
   if (!SamePlan(history.back(), options)) {
     if (const std::optional<TGrowthFault> fault = GrowthFault(history.back(), options)) {
-      throw EBadOption("--resume: '" + dir + "' holds " + fault->Option + " " + fault->Before +
-                       ", this plan " + fault->Option + " " + fault->After +
-                       ": a sweep grows only by added values and seeds");
+      throw EBadOption("--resume: '" + dir + "' holds " + fault->Text("this plan"));
     }
     history.push_back(options);
     plans->push_back(options.Plan);
@@ -211,11 +209,12 @@ struct TFolderRuns {
 std::optional<TRunRecord> CheckRun(const std::string& dir, const TManifest& manifest,
                                    std::int64_t run, TRunOutputs outputs, std::int32_t every,
                                    std::vector<std::string>& faults) {
-  for (const std::string& name : RunFiles(run, outputs)) {
+  const std::vector<std::string> files = RunFiles(run, outputs);
+  for (const std::string& name : files) {
     if (const std::optional<std::string> fault = FileFault(dir, manifest, name)) faults.push_back(*fault);
   }
   if (!faults.empty()) return std::nullopt;
-  const std::string record = (fs::path(dir) / RunFiles(run, outputs).front()).string();
+  const std::string record = (fs::path(dir) / files.front()).string();
   const std::optional<TRunRecord> read = ReadRecord(dir, run);
   if (!read) {
     faults.push_back("'" + record + "' is not the record of run " + std::to_string(run));
@@ -608,9 +607,8 @@ bool TMerge::ReadHistories(std::vector<std::vector<std::string>>& firstPlans) {
 bool TMerge::AllGrowInto(const TSweepOptions& united) const {
   for (std::size_t shard = 1; shard < Histories.size(); ++shard) {
     if (const std::optional<TGrowthFault> fault = GrowthFault(Histories[shard].back(), united)) {
-      Err << kProgram << ": '" << Options.Shards[shard] << "' holds " << fault->Option << " "
-          << fault->Before << ", '" << Options.Shards.front() << "' " << fault->Option << " "
-          << fault->After << ": a sweep grows only by added values and seeds\n";
+      Err << kProgram << ": '" << Options.Shards[shard] << "' holds "
+          << fault->Text("'" + Options.Shards.front() + "'") << "\n";
       return false;
     }
   }

@@ -200,6 +200,11 @@ std::string ShardText(const TSweepOptions& options) {
 
 }  // namespace
 
+std::string TGrowthFault::Text(const std::string& after) const {
+  return Option + " " + Before + ", " + after + " " + Option + " " + After +
+         ": a sweep grows only by added values and seeds";
+}
+
 std::optional<TGrowthFault> GrowthFault(const TSweepOptions& before, const TSweepOptions& after) {
   const std::vector<TRunOption>& run = RunOptions();
   for (std::size_t i = 0; i < run.size(); ++i) {

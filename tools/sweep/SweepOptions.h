@@ -55,6 +55,9 @@ struct TGrowthFault {
   std::string Option;
   std::string Before;
   std::string After;
+  // The fault as the messages give it ("--every 5, 'DIR' --every 7: a sweep grows
+  // only by ..."), where after names the plan that holds After.
+  std::string Text(const std::string& after) const;
 };
 std::optional<TGrowthFault> GrowthFault(const TSweepOptions& before, const TSweepOptions& after);
 
