@@ -283,6 +283,11 @@ void StepWorld(TPythonWorld& world, std::int32_t n) {
   if (raised) throw py::error_already_set();
 }
 
+// A path as Python gives it (str, bytes or path-like), in the file system's text.
+std::string FileSystemPath(const py::object& path) {
+  return py::str(py::module_::import("os").attr("fspath")(path));
+}
+
 py::array ReadOnly(py::array array) {
   array.attr("setflags")(py::arg("write") = false);
   return array;
@@ -607,7 +612,7 @@ PYBIND11_MODULE(_trevolin, m) {
       .def(
           "save",
           [](TPythonWorld& world, const py::object& path) {
-            const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
+            const std::string file = FileSystemPath(path);
             const py::bytes bytes = WorldFileOf(world);
             WriteWholeFile(file, std::string_view(bytes), TPlacement::Whole);
           },
@@ -638,7 +643,7 @@ PYBIND11_MODULE(_trevolin, m) {
       .def(
           "save_png",
           [](TPythonWorld& world, const py::object& path) {
-            const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
+            const std::string file = FileSystemPath(path);
             const auto lock = LockWorld(world);
             world.SavePng(file);
           },

@@ -369,8 +369,6 @@ class TSweep {
   int Run();
 
  private:
-  // Says why run is run again, and removes its record, so that no later
-  // --resume takes the files it leaves for whole.
   // A worker: takes the next run to do until none is left or the sweep stops.
   void Work();
   void RunOne(std::int64_t run);
