@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -134,8 +133,9 @@ std::optional<TMotion> MotionOf(std::span<const TAgentTrack> tracks, std::int32_
     const double gyration = track.Gyration();
     m.MeanGyration += gyration;
     m.LeastGyration = std::min(m.LeastGyration, gyration);
-    m.MeanDisplacement += track.Displacement();
-    m.LeastDisplacement = std::min(m.LeastDisplacement, track.Displacement());
+    const double displacement = track.Displacement();
+    m.MeanDisplacement += displacement;
+    m.LeastDisplacement = std::min(m.LeastDisplacement, displacement);
     m.MeanSquaredDisplacement += track.SquaredDisplacement();
     if (gyration <= kTrappedRadius) ++trapped;
   }
