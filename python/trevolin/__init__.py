@@ -122,12 +122,27 @@ def _finished(future):
     return future.result() if done and not cancelled else None
 
 
+# How long the main thread waits for a run at a time: the longest Ctrl-C waits.
+_SIGNAL_POLL = 0.1
+
+
+def _as_completed(futures):
+    """The futures as they finish, waited for a short while at a time. Ctrl-C's
+    signal may reach a worker thread, and then it does not wake a main thread
+    that waits without end; its handler runs only once the wait returns."""
+    pending = set(futures)
+    while pending:
+        done, pending = concurrent.futures.wait(
+            pending, timeout=_SIGNAL_POLL, return_when=concurrent.futures.FIRST_COMPLETED)
+        yield from done
+
+
 def _on_threads(args, numbers, max_workers, keep):
     stop = _Stop()
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=max_workers or os.cpu_count())
     futures = {pool.submit(_run_planned, args, number, stop): number for number in numbers}
     try:
-        for future in concurrent.futures.as_completed(futures):
+        for future in _as_completed(futures):
             keep(futures[future], future.result())
     except KeyboardInterrupt:
         # The runs under way stop at their next step; those done are kept.

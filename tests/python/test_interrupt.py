@@ -44,11 +44,11 @@ RUN = """
 """
 
 # Runs 0 and 1 end at once, 2 and 3 only by the interrupt; it comes once the
-# first two are kept in the folder.
+# first two are kept in the folder, to the process or to a thread of the pool.
 SWEEP = """
     folder = sys.argv[1]
     records = os.path.join(folder, "records")
-    announce_when(lambda: os.path.isdir(records) and len(os.listdir(records)) >= 2)
+    {announce}(lambda: os.path.isdir(records) and len(os.listdir(records)) >= 2)
     try:
         trevolin.sweep({{"steps": [5, {endless}], "size": (200, 200), "diffuse": 0}}, seeds=2,
                        max_workers=2, folder=folder)
@@ -76,18 +76,31 @@ def announce_when(condition):
             time.sleep(0.001)
         print("stepping", flush=True)
     threading.Thread(target=wait, daemon=True).start()
+def interrupt_a_worker_when(condition):
+    # Sends Ctrl-C's signal to a thread of the sweep's pool once condition
+    # holds, as the system may deliver it there; then prints "stepping".
+    def wait():
+        while not condition():
+            time.sleep(0.001)
+        worker = next(thread for thread in threading.enumerate()
+                      if thread.name.startswith("ThreadPoolExecutor"))
+        signal.pthread_kill(worker.ident, signal.SIGINT)
+        print("stepping", flush=True)
+    threading.Thread(target=wait, daemon=True).start()
 """
 
 
-def interrupted(script, *args):
-    """Runs script, sends it SIGINT once it prints "stepping", and returns what it reports."""
-    code = PROLOGUE + textwrap.dedent(script.format(endless=ENDLESS))
+def interrupted(script, *args, announce="announce_when"):
+    """Runs script and returns what it reports. Once it prints "stepping" it is
+    sent SIGINT, unless it has sent the signal itself."""
+    code = PROLOGUE + textwrap.dedent(script.format(endless=ENDLESS, announce=announce))
     child = subprocess.Popen([sys.executable, "-c", code, *map(str, args)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         if child.stdout.readline() != "stepping\n":
             pytest.fail(child.communicate(timeout=60)[1])
-        child.send_signal(signal.SIGINT)
+        if announce == "announce_when":
+            child.send_signal(signal.SIGINT)
         out, err = child.communicate(timeout=60)
     finally:
         child.kill()
@@ -106,8 +119,9 @@ def test_run_gives_what_it_completed():
     assert seen["status"] == "interrupted" and seen["same"]
 
 
-def test_sweep_gives_and_keeps_the_completed_runs(tmp_path):
-    seen = interrupted(SWEEP, tmp_path)
+@pytest.mark.parametrize("announce", ["announce_when", "interrupt_a_worker_when"])
+def test_sweep_gives_and_keeps_the_completed_runs(tmp_path, announce):
+    seen = interrupted(SWEEP, tmp_path, announce=announce)
     assert seen["runs"] == [0, 1]
     assert read_table(tmp_path / "runs.csv").run.tolist() == [0, 1]
     assert sorted(os.listdir(tmp_path / "records")) == ["run-000000.txt", "run-000001.txt"]
