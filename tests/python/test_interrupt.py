@@ -69,24 +69,23 @@ def inside(function):
     # Whether the main thread is in the module function of that name.
     frame = sys._current_frames()[threading.main_thread().ident]
     return frame.f_code.co_name == function and "trevolin" in frame.f_code.co_filename
-def announce_when(condition):
-    # Prints "stepping" from a thread of its own once condition holds.
+def announce_when(condition, first=lambda: None):
+    # Prints "stepping" from a thread of its own once condition holds, after
+    # calling first.
     def wait():
         while not condition():
             time.sleep(0.001)
+        first()
         print("stepping", flush=True)
     threading.Thread(target=wait, daemon=True).start()
 def interrupt_a_worker_when(condition):
-    # Sends Ctrl-C's signal to a thread of the sweep's pool once condition
-    # holds, as the system may deliver it there; then prints "stepping".
-    def wait():
-        while not condition():
-            time.sleep(0.001)
+    # announce_when, having sent Ctrl-C's signal to a thread of the sweep's
+    # pool, as the system may deliver it there.
+    def interrupt():
         worker = next(thread for thread in threading.enumerate()
                       if thread.name.startswith("ThreadPoolExecutor"))
         signal.pthread_kill(worker.ident, signal.SIGINT)
-        print("stepping", flush=True)
-    threading.Thread(target=wait, daemon=True).start()
+    announce_when(condition, interrupt)
 """
 
 
