@@ -8,6 +8,10 @@
 #include <string>
 #include <type_traits>
 
+#include "Arithmetic.h"
+#if TREVOLIN_SOFT_EXTENDED
+#include "ExtendedDecimal.h"
+#endif
 #include "Measures.h"
 #include "OutputFile.h"
 
@@ -44,12 +48,13 @@ std::string SampleRow(const TMeasures& measures);
 // floating-point value from 2^53 on, where every value is whole, takes an
 // exponent: written as digits alone it would pass for an integer, and a reader
 // such as pandas takes one beyond 2^63 as text.
+inline constexpr double kAllWholeFrom = 9007199254740992.0;  // 2^53
+
 template <class T>
 std::string ExactText(T x) {
   char text[64];
   if constexpr (std::is_floating_point_v<T>) {
-    constexpr T kWholeFrom = 9007199254740992.0;  // 2^53
-    if (!(std::fabs(x) < kWholeFrom)) {
+    if (!(std::fabs(x) < kAllWholeFrom)) {
       const auto result =
           std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
       return std::string(text, result.ptr);
@@ -58,6 +63,14 @@ std::string ExactText(T x) {
   const auto result = std::to_chars(text, text + sizeof text, x);
   return std::string(text, result.ptr);
 }
+
+#if TREVOLIN_SOFT_EXTENDED
+// The soft Extended's text, character for character what to_chars writes of the
+// same number in the x87 kind.
+inline std::string ExactText(Extended x) {
+  return ShortestExtendedText(BitsOf(x), !(Abs(x) < kAllWholeFrom));
+}
+#endif
 
 // An empty field for none.
 std::string ExactText(const std::optional<double>& x);

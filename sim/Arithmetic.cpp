@@ -1,6 +1,5 @@
 #include "Arithmetic.h"
 
-#include <cmath>
 #include <limits>
 
 #include "Errors.h"
@@ -8,8 +7,8 @@
 namespace trevolin {
 
 Extended Sqrt(Extended x) {
-  if (x < 0.0L) throw EInvalidOp();
-  return std::sqrt(x);
+  if (x < 0.0) throw EInvalidOp();
+  return SquareRootOf(x);
 }
 
 // Converting a value outside the 32-bit range is an invalid operation, as for the
@@ -18,14 +17,11 @@ static std::int32_t ToInt32(Extended whole) {
   constexpr Extended kLow = std::numeric_limits<std::int32_t>::min();
   constexpr Extended kHigh = std::numeric_limits<std::int32_t>::max();
   if (!(whole >= kLow && whole <= kHigh)) throw EInvalidOp();
-  return static_cast<std::int32_t>(whole);
+  return WholeToInt32(whole);
 }
 
-// rint rounds as nearbyint does in the one rounding mode the program uses, the
-// nearest; it only sets the inexact flag, which nothing reads, where nearbyint
-// saves and restores the whole floating-point environment around it.
-std::int32_t Round(Extended x) { return ToInt32(std::rint(x)); }
+std::int32_t Round(Extended x) { return ToInt32(NearestWhole(x)); }
 
-std::int32_t Ceil(Extended x) { return ToInt32(std::ceil(x)); }
+std::int32_t Ceil(Extended x) { return ToInt32(WholeAbove(x)); }
 
 }  // namespace trevolin

@@ -1,23 +1,38 @@
 // Extended-precision arithmetic with the program's floating-point policy: every
 // invalid operation, division by zero and overflow of a stored double is an error,
-// so no NaN or infinity ever comes into being.
+// so no NaN or infinity is ever stored.
+//
+// Extended is one of two kinds, chosen when the program is built: the x87 unit's
+// long double, or a class doing the same in integer code where there is no x87
+// unit. Both give every result bit for bit alike; the tests hold them to it.
 #pragma once
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
 #include "Errors.h"
+#include "ExtendedBits.h"
+#if TREVOLIN_SOFT_EXTENDED
+#include "SoftExtended.h"
+#else
+#include "X87Extended.h"
+#endif
 
 namespace trevolin {
 
-// The 80-bit extended type: all field arithmetic runs in it.
+#if TREVOLIN_SOFT_EXTENDED
+using Extended = TSoftExtended;
+constexpr Extended ExtendedFromBits(TExtendedBits bits) { return TSoftExtended::FromBits(bits); }
+#else
 using Extended = long double;
-static_assert(LDBL_MANT_DIG == 64, "extended must have a 64-bit significand (x87 80-bit)");
+constexpr Extended ExtendedFromBits(TExtendedBits bits) { return X87FromBits(bits); }
+#endif
+
+inline constexpr Extended kLargestExtended = ExtendedFromBits(kLargestExtendedBits);
 
 // Rounds x to the double it is stored as; raises EOverflow beyond the double range.
 inline double StoreDouble(Extended x) {
-  if (std::isnan(x)) throw EInvalidOp();
+  if (IsNaN(x)) throw EInvalidOp();
   const double stored = static_cast<double>(x);
   if (std::isinf(stored)) throw EOverflow();
   return stored;
@@ -25,8 +40,8 @@ inline double StoreDouble(Extended x) {
 
 // a / b; raises EInvalidOp for 0/0 and EZeroDivide for any other division by zero.
 inline Extended Divide(Extended a, Extended b) {
-  if (b == 0.0L) {
-    if (a == 0.0L) throw EInvalidOp();
+  if (b == 0.0) {
+    if (a == 0.0) throw EInvalidOp();
     throw EZeroDivide();
   }
   return a / b;
@@ -41,9 +56,10 @@ std::int32_t Round(Extended x);
 // Smallest whole number not below x.
 std::int32_t Ceil(Extended x);
 
-// Degrees to radians and back with the program's value of pi.
-inline constexpr Extended kPi = 3.141592654L;
-inline constexpr Extended kDegToRad = kPi / 180.0L;
-inline constexpr Extended kRadToDeg = 180.0L / kPi;
+// Degrees to radians and back with the program's value of pi, 3.141592654 as
+// the nearest extended number.
+inline constexpr Extended kPi = ExtendedFromBits({0xC90FDAA2922A7E48u, 0x4000});
+inline constexpr Extended kDegToRad = kPi / 180.0;
+inline constexpr Extended kRadToDeg = 180.0 / kPi;
 
 }  // namespace trevolin

@@ -28,7 +28,7 @@ void WrapCoords(std::int32_t& x, std::int32_t& y, std::int32_t cols, std::int32_
 std::int32_t GridDistance(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   const Extended dx = static_cast<Extended>(x1) - x2;
   const Extended dy = static_cast<Extended>(y1) - y2;
-  const double d = StoreDouble(std::sqrt(dx * dx + dy * dy));
+  const double d = StoreDouble(SquareRootOf(dx * dx + dy * dy));
   return Round(d);
 }
 
@@ -45,7 +45,7 @@ namespace {
 // gives the value dx columns and dy rows away.
 template <class TValueAt>
 Extended NeighbourSum(TValueAt at) {
-  Extended sum = 0.0L;
+  Extended sum = 0.0;
   sum += at(-1, -1);
   sum += at(0, -1);
   sum += at(1, -1);
@@ -84,7 +84,7 @@ void AddIncrementsOfRow(std::int32_t y, std::int32_t cols, TLimbo& buffer, doubl
   double* values = grid.ValueRow(y);
   Extended* increments = buffer.Row(y);
   for (std::int32_t x = 0; x < cols; ++x) {
-    increments[x] = increments[x] / 8.0L * strength;
+    increments[x] = increments[x] / 8.0 * strength;
     values[x] = StoreDouble(increments[x] + values[x]);
   }
 }
@@ -95,7 +95,7 @@ void AddIncrementsOfRow(std::int32_t y, std::int32_t cols, TLimbo& buffer, doubl
 // give or take the extended roundings, so no new value goes beyond
 // largest (1 + |strength|): below 2^1022, it stays well inside the doubles.
 bool IncrementsMightOverflow(double largest, double strength) {
-  return !(largest * (1.0L + std::fabs(strength)) < 0x1p1022L);
+  return !(Extended{largest} * (Extended{1.0} + std::fabs(strength)) < 0x1p1022);
 }
 
 // The same for rows first..end-1 of grid.
@@ -157,7 +157,7 @@ void CopyRow(const TCellList& grid, std::int32_t y, TLaneRow& row) {
 double DiffusedValue(const double* const (&around)[3], std::int32_t x, double strength) {
   const Extended sum = NeighbourSum(
       [&](std::int32_t dx, std::int32_t dy) { return around[dy + 1][x + 1 + dx]; });
-  const Extended increment = sum / 8.0L * strength;
+  const Extended increment = sum / 8.0 * strength;
   return StoreDouble(increment + around[1][x + 1]);
 }
 

@@ -10,7 +10,7 @@
 namespace trevolin {
 
 void TFilledColumn::Resize(std::size_t count) {
-  Entries.assign(count, 0.0L);
+  Entries.assign(count, Extended{0.0});
   Covered = 0;
 }
 

@@ -50,7 +50,7 @@ class TFilledColumn {
   void Settle();
 
   std::vector<Extended> Entries;
-  Extended Filling = 0.0L;
+  Extended Filling = 0.0;
   std::size_t Covered = 0;
 };
 

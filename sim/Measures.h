@@ -57,8 +57,8 @@ struct TMeasures {
   TTrailCells Trails;  // of the interval
   std::optional<TMotion> Motion;  // of the interval
 
-  Extended GlobalMin = 0.0L;  // the step's field extremes as the model keeps them
-  Extended GlobalMax = 0.0L;
+  Extended GlobalMin = 0.0;  // the step's field extremes as the model keeps them
+  Extended GlobalMax = 0.0;
   std::optional<TFieldShape> Field;  // none after a failed step
 
   // Per move, in the interval and over the run; none while no agent has moved.
@@ -86,8 +86,8 @@ struct TWorldView {
   const TCellList& Cells;
   std::span<const TAgent> Agents;
   std::int32_t StepCount = 0;
-  Extended GlobalMin = 0.0L;
-  Extended GlobalMax = 0.0L;
+  Extended GlobalMin = 0.0;
+  Extended GlobalMax = 0.0;
   std::int32_t RandomTurns = 0;  // of the step's move phase
   std::int32_t OntoVisited = 0;
   TVisitTally Visits;            // of the step's marks

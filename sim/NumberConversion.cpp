@@ -7,6 +7,9 @@
 #include <limits>
 
 #include "Errors.h"
+#if TREVOLIN_SOFT_EXTENDED
+#include "ExtendedDecimal.h"
+#endif
 
 namespace trevolin {
 
@@ -56,11 +59,21 @@ std::string CanonicalDecimal(const std::string& text, char separator) {
   return canonical;
 }
 
+#if TREVOLIN_SOFT_EXTENDED
+Extended NearestExtended(const std::string& canonical) {
+  return ExtendedFromBits(ExtendedFromDecimal(canonical));
+}
+#else
 // strtold in the C locale, whatever the process locale is.
-Extended ParseCanonical(const std::string& canonical) {
+Extended NearestExtended(const std::string& canonical) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  const Extended value = strtold_l(canonical.c_str(), nullptr, cLocale);
-  if (std::isinf(value)) throw EOverflow();
+  return strtold_l(canonical.c_str(), nullptr, cLocale);
+}
+#endif
+
+Extended ParseCanonical(const std::string& canonical) {
+  const Extended value = NearestExtended(canonical);
+  if (!(Abs(value) <= kLargestExtended)) throw EOverflow();
   return value;
 }
 

@@ -12,18 +12,22 @@ namespace {
 // Gini coefficient of the counts sorted ascending, below them zeros more cells
 // with none: sum over ranks i of (2i - n - 1) x_i / (n sum x).
 double GiniOfSorted(const std::vector<std::uint64_t>& ascending, std::size_t zeros,
-                    long double total) {
-  const auto n = static_cast<long double>(ascending.size() + zeros);
-  long double weighted = 0.0L;
-  long double rank = static_cast<long double>(zeros);
+                    Extended total) {
+  const Extended n = ascending.size() + zeros;
+  Extended weighted = 0.0;
+  Extended rank = zeros;
   for (const std::uint64_t x : ascending) {
-    rank += 1.0L;
-    weighted += (2.0L * rank - n - 1.0L) * static_cast<long double>(x);
+    rank += 1.0;
+    weighted += (2.0 * rank - n - 1.0) * static_cast<Extended>(x);
   }
   return static_cast<double>(weighted / (n * total));
 }
 
-double EffectiveCellsOf(const std::vector<std::uint64_t>& counts, long double total) {
+// The one measure taken through a logarithm and an exponential: in the host's
+// long double, which is the x87 type on x86 in both kinds of build and a wider
+// one on arm64 and WebAssembly, where its last digits may differ.
+double EffectiveCellsOf(const std::vector<std::uint64_t>& counts, std::uint64_t visits) {
+  const auto total = static_cast<long double>(visits);
   long double entropy = 0.0L;
   for (const std::uint64_t x : counts) {
     const long double share = static_cast<long double>(x) / total;
@@ -33,11 +37,11 @@ double EffectiveCellsOf(const std::vector<std::uint64_t>& counts, long double to
 }
 
 double TopShareOfSorted(const std::vector<std::uint64_t>& ascending, std::size_t cells,
-                        long double total) {
+                        Extended total) {
   const std::size_t busiest = std::max<std::size_t>(1, (cells + 99) / 100);
   const std::size_t taken = std::min(busiest, ascending.size());
-  const long double top =
-      std::accumulate(ascending.end() - static_cast<std::ptrdiff_t>(taken), ascending.end(), 0.0L);
+  const Extended top = std::accumulate(ascending.end() - static_cast<std::ptrdiff_t>(taken),
+                                       ascending.end(), std::uint64_t{0});
   return static_cast<double>(top / total);
 }
 
@@ -46,12 +50,13 @@ double TopShareOfSorted(const std::vector<std::uint64_t>& ascending, std::size_t
 std::optional<TConcentration> ConcentrationOf(std::vector<std::uint64_t> visited,
                                               std::size_t cells) {
   std::erase(visited, std::uint64_t{0});
-  const long double total = std::accumulate(visited.begin(), visited.end(), 0.0L);
+  const std::uint64_t visits = std::accumulate(visited.begin(), visited.end(), std::uint64_t{0});
+  const Extended total = visits;
   if (visited.empty() || cells < visited.size()) return std::nullopt;
   std::sort(visited.begin(), visited.end());
   TConcentration c;
   c.Gini = GiniOfSorted(visited, cells - visited.size(), total);
-  c.EffectiveCells = EffectiveCellsOf(visited, total);
+  c.EffectiveCells = EffectiveCellsOf(visited, visits);
   c.TopShare = TopShareOfSorted(visited, cells, total);
   return c;
 }
@@ -154,13 +159,13 @@ std::optional<TFieldShape> FieldShapeOf(std::span<const double> shifted, Extende
   field.Low = globalMin + Extended{*low};
   field.High = globalMin + Extended{*high};
   const auto n = static_cast<Extended>(shifted.size());
-  const Extended mean = std::accumulate(shifted.begin(), shifted.end(), 0.0L) / n;
-  Extended squares = 0.0L;
+  const Extended mean = std::accumulate(shifted.begin(), shifted.end(), Extended{0.0}) / n;
+  Extended squares = 0.0;
   for (const double v : shifted) squares += (Extended{v} - mean) * (Extended{v} - mean);
   // The shift leaves the deviation as it is and moves the mean by globalMin.
   const Extended level = globalMin + mean;
-  if (level == 0.0L) return field;
-  const double contrast = static_cast<double>(std::sqrt(squares / n) / level);
+  if (level == 0.0) return field;
+  const double contrast = static_cast<double>(SquareRootOf(squares / n) / level);
   if (std::isfinite(contrast)) field.Contrast = contrast;
   return field;
 }

@@ -96,8 +96,8 @@ struct TFieldShape {
   // Its lowest and highest value after the deposit, before the shift by
   // GlobalMin: GlobalMin plus the lowest and highest shifted value, to within
   // the rounding of the shifted values to doubles.
-  Extended Low = 0.0L;
-  Extended High = 0.0L;
+  Extended Low = 0.0;
+  Extended High = 0.0;
   Extended Range() const { return High - Low; }
   // Standard deviation over mean of those values: unchanged when the whole field
   // grows by one factor, as diffusion makes it grow; none when the mean is 0.

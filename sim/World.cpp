@@ -29,7 +29,7 @@ void TWorld::SetupWorld() {
   // A grid needs at least one cell: every agent stands on one.
   if (cols < 1 || rows < 1) throw ERangeError();
   CellSize = cellSize;
-  HalfCell = Round(CellSize / 2.0L);
+  HalfCell = Round(CellSize / Extended{2.0});
   Cols = cols;
   Rows = rows;
   Agents.clear();
@@ -91,7 +91,7 @@ void TWorld::ResetCells() {
   Random.Randomize();
   for (TCellRef cell : Cells.Flat()) {
     cell.Level = 255;
-    cell.MaxValue = 1.0L;
+    cell.MaxValue = 1.0;
     cell.Value = 0.0;
     cell.Draw(*CellLayer);
   }
@@ -537,7 +537,7 @@ void TWorld::Sense(std::int32_t index) {
   const std::size_t n = agent.Directions.size();
   Samples.resize(n);
   for (std::size_t j = 0; j < n; ++j) {
-    const double noise = StoreDouble((Random.RandomReal() - 0.5L) * noiseStrength);
+    const double noise = StoreDouble((Random.RandomReal() - Extended{0.5}) * noiseStrength);
     std::int32_t x = agent.GridX + agent.Directions[j].DX;
     std::int32_t y = agent.GridY + agent.Directions[j].DY;
     WrapCoords(x, y, Cols, Rows);
@@ -547,7 +547,7 @@ void TWorld::Sense(std::int32_t index) {
   }
   agent.Shares.assign(n, 0.0);
   for (std::size_t j = 0; j < n; ++j) {
-    agent.Shares[j] = StoreDouble(Divide(Samples[j], agent.SenseSum) * 100.0L);
+    agent.Shares[j] = StoreDouble(Divide(Samples[j], agent.SenseSum) * 100.0);
   }
 }
 

@@ -25,8 +25,8 @@ class TRandomSource;
 class TWorldHost;
 
 // The field maximum and minimum that every FindExtremes starts from.
-inline constexpr Extended kGlobalMaxStart = 0.1L;
-inline constexpr Extended kGlobalMinStart = 999999999999999999.0L;
+inline constexpr Extended kGlobalMaxStart = ExtendedFromBits({0xCCCCCCCCCCCCCCCDu, 0x3FFB});  // 0.1
+inline constexpr Extended kGlobalMinStart = 999999999999999999;
 
 // How Deposit computes the growth: from the offset tables; or, with Direct, by
 // measuring every distance and root anew, agent after agent, the plain evaluation
@@ -51,8 +51,8 @@ class TWorld {
   std::int32_t Cols = 0;
   std::int32_t Rows = 0;
   std::int32_t StepCount = 0;  // steps completed since the last setup
-  Extended GlobalMax = 0.0L;   // the last step's field extremes
-  Extended GlobalMin = 0.0L;
+  Extended GlobalMax = 0.0;   // the last step's field extremes
+  Extended GlobalMin = 0.0;
 
   std::vector<TAgent> Agents;  // in creation order, the order of every pass
   TCellList Cells;

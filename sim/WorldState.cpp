@@ -13,7 +13,6 @@ namespace trevolin {
 
 static_assert(std::endian::native == std::endian::little,
               "the state's numbers lie in a little-endian machine's order");
-static_assert(sizeof(long double) >= kExtendedBytes, "an extended number takes 10 bytes");
 
 // The fields of the world's plain records, found by the coder by name.
 template <class TSelf, class TCoder>
@@ -96,10 +95,11 @@ void StateFields(TWorldOf& world, TRandomOf& random, TRecorderOf& recorder,
   code(layers.Agents);
 }
 
-bool OnGrid(const TWorld& world) {
+// Agents on the grid, headed as a step leaves them: 0..360 degrees.
+bool AgentsInPlace(const TWorld& world) {
   for (const TAgent& agent : world.Agents) {
     if (agent.GridX < 0 || agent.GridX >= world.Cols || agent.GridY < 0 ||
-        agent.GridY >= world.Rows) {
+        agent.GridY >= world.Rows || agent.Heading < 0 || agent.Heading > 360) {
       return false;
     }
   }
@@ -111,7 +111,7 @@ bool OnGrid(const TWorld& world) {
 bool Consistent(const TWorld& world, const TMeasureRecorder& recorder) {
   return world.Cols >= 1 && world.Rows >= 1 && world.CellSize >= 1 && world.StepCount >= 0 &&
          world.Cells.Whole() && world.Cells.Cols() == world.Cols &&
-         world.Cells.Rows() == world.Rows && OnGrid(world) &&
+         world.Cells.Rows() == world.Rows && AgentsInPlace(world) &&
          recorder.Fits(world.Agents.size(), world.Cells.Count());
 }
 

@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "Arithmetic.h"
+
 namespace trevolin {
 
 class TWorld;
@@ -24,9 +26,6 @@ class EStateError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The bytes of an extended number that hold it; the rest of its storage is padding.
-inline constexpr std::size_t kExtendedBytes = 10;
 
 template <class T>
 inline constexpr bool kIsVector = false;
@@ -48,9 +47,8 @@ class TStateCoder {
   template <class T>
   void operator()(T& field) {
     using U = std::remove_const_t<T>;
-    if constexpr (std::is_same_v<U, long double>) {
-      if constexpr (Reading) field = 0.0L;
-      Raw(&field, kExtendedBytes);
+    if constexpr (std::is_same_v<U, Extended>) {
+      ExtendedNumber(field);
     } else if constexpr (std::is_same_v<U, bool>) {
       // Only 0 and 1 are a bool's bytes.
       std::uint8_t byte = field ? 1 : 0;
@@ -91,6 +89,21 @@ class TStateCoder {
     }
   }
 
+  // Ten bytes, the significand first, as the x87 unit lays the number out in
+  // memory; only a finite number in one of the unit's own encodings is a state's.
+  template <class E>
+  void ExtendedNumber(E& field) {
+    TExtendedBits bits = BitsOf(field);
+    Raw(&bits.Significand, sizeof bits.Significand);
+    Raw(&bits.SignExponent, sizeof bits.SignExponent);
+    if constexpr (Reading) {
+      if (!IsCanonical(bits) || ExponentOf(bits) == kExtendedTopExponent) {
+        throw EStateError("an extended number of the state is not a finite number");
+      }
+      field = ExtendedFromBits(bits);
+    }
+  }
+
   template <class V>
   void Sequence(V& entries) {
     using TEntry = typename std::remove_const_t<V>::value_type;
@@ -101,7 +114,7 @@ class TStateCoder {
       if (count > Rest.size()) throw EStateError("the state ends early");
       entries.resize(count);
     }
-    if constexpr (std::is_arithmetic_v<TEntry> && !std::is_same_v<TEntry, long double>) {
+    if constexpr (std::is_arithmetic_v<TEntry> && !std::is_same_v<TEntry, Extended>) {
       Raw(entries.data(), entries.size() * sizeof(TEntry));
     } else {
       for (auto& entry : entries) (*this)(entry);

@@ -1,17 +1,24 @@
 #include "agenten.h"
 
-#include <cmath>
-
 #include "Arithmetic.h"
 #include "Calcer.h"
 #include "Canvas.h"
 #include "RandomGenerator.h"
+#include "TrigTables.h"
 
 namespace trevolin {
 
+double TurnRadians(std::int32_t heading) {
+  return StoreDouble(static_cast<Extended>(heading) * kPi / 180.0);
+}
+
+double StrokeRadians(std::int32_t heading) {
+  return StoreDouble(static_cast<Extended>(heading) * kDegToRad);
+}
+
 TDirection HeadingStep(double radians) {
-  const Extended angle = radians;
-  return {Round(std::cos(angle)), Round(std::sin(angle))};
+  const TCosSin angle = CosSinOfHeadingRadians(radians);
+  return {Round(angle.Cos), Round(angle.Sin)};
 }
 
 void TAgent::ChangeHeading(std::int32_t threshold, std::int32_t wiggle, std::int32_t mode,
@@ -20,13 +27,13 @@ void TAgent::ChangeHeading(std::int32_t threshold, std::int32_t wiggle, std::int
   TDirection step;
   if (chosen >= 0) {
     step = Directions[static_cast<std::size_t>(chosen)];
-    Heading = Round(std::atan2(static_cast<Extended>(step.DY), static_cast<Extended>(step.DX)) * kRadToDeg);
+    Heading = Round(Atan2OfStep(step.DY, step.DX) * kRadToDeg);
     // The wiggle turns the heading, and with it the next sensing, but not this move.
     TurnAtRandom(wiggle, random);
   } else {
     TurnAtRandom(threshold, random);
     // The step follows the heading as turned, before it is brought back into 0..360.
-    step = HeadingStep(StoreDouble(static_cast<Extended>(Heading) * kPi / 180.0L));
+    step = HeadingStep(TurnRadians(Heading));
   }
   if (Heading < 0) Heading += 360;
   if (Heading > 360) Heading -= 360;
@@ -38,7 +45,7 @@ int TAgent::ChooseCandidate(std::int32_t mode, TRandomSource& random) const {
   const int count = static_cast<int>(Shares.size());
   if (mode == smRoulette) {
     const std::int32_t r = random.Random(100);
-    Extended total = 0.0L;
+    Extended total = 0.0;
     for (int j = 0; j < count; ++j) {
       total += Shares[static_cast<std::size_t>(j)];
       if (r <= total) return j;
@@ -74,7 +81,7 @@ void TAgent::Draw(TCanvas& canvas) const {
   canvas.Ellipse(PosX - Radius, PosY - Radius, PosX + Radius, PosY + Radius);
   canvas.SetPenColor(clGreen);
   canvas.MoveTo(PosX, PosY);
-  const TDirection stroke = HeadingStep(StoreDouble(static_cast<Extended>(Heading) * kDegToRad));
+  const TDirection stroke = HeadingStep(StrokeRadians(Heading));
   canvas.LineTo(PosX + 6 * stroke.DX, PosY + 6 * stroke.DY);
 }
 

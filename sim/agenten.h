@@ -57,7 +57,12 @@ class TAgent {
   void TurnAtRandom(std::int32_t maxTurn, TRandomSource& random);
 };
 
-// The direction (-1..1, -1..1) that a heading in degrees points to on screen.
+// The radians of a heading in degrees as a turn takes them, and as the stroke
+// of a drawn agent takes them.
+double TurnRadians(std::int32_t heading);
+double StrokeRadians(std::int32_t heading);
+
+// The direction (-1..1, -1..1) that a heading's radians point to on screen.
 TDirection HeadingStep(double radians);
 
 // The eight neighbour steps by octant 1..8, in increasing angle from 45 degrees.

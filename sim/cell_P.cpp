@@ -18,7 +18,7 @@ namespace {
 // with its error for a ceiling out of the 32-bit range.
 std::int32_t LevelOf(double t) {
   if (t >= 0.0 && t < 256.0) return 255 - static_cast<std::int32_t>(t);
-  return std::clamp(Ceil(255.0L - t), 0, 255);
+  return std::clamp(Ceil(Extended{255.0} - t), 0, 255);
 }
 
 // Every grey as a finished colour. Put together in each Draw, its three bytes went
@@ -59,7 +59,7 @@ void TCell::UpdateLevel(std::optional<double>& sharedScale) {
 
 void UpdateLevelOf(double& value, std::int32_t& level, Extended max, Extended min,
                    std::optional<double>& sharedScale) {
-  if (!sharedScale) sharedScale = StoreDouble(Divide(255.0L, max - min));
+  if (!sharedScale) sharedScale = StoreDouble(Divide(255.0, max - min));
   const double t = StoreDouble((Extended{value} - min) * *sharedScale);
   value = StoreDouble(Extended{value} - min);
   level = LevelOf(t);
@@ -100,11 +100,11 @@ void PaintSquare(TCanvas& canvas, std::int32_t level, std::uint8_t visited,
 // A level of t in 0..255.5 needs no extended ceiling and fails nowhere, and a
 // shift below 2^1023 stays inside the doubles.
 bool LevelsMightFail(Extended lowest, Extended highest, Extended min, double scale) {
-  constexpr Extended kShiftBound = 0x1p1023L;
+  constexpr Extended kShiftBound = 0x1p1023;
   for (const Extended value : {lowest, highest}) {
     const Extended shifted = value - min;
     const Extended t = shifted * scale;
-    if (!(t >= 0.0L && t < 255.5L && std::fabs(shifted) < kShiftBound)) return true;
+    if (!(t >= 0.0 && t < 255.5 && Abs(shifted) < kShiftBound)) return true;
   }
   return false;
 }

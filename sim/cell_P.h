@@ -23,8 +23,8 @@ class TCell {
   double Value = 0.0;         // chemical value
   std::int32_t Distance = 0;  // rounded pixel distance to the agent last deposited for
   std::int32_t Level = 0;     // grey level 0..255 of the painted square
-  Extended MaxValue = 0.0L;   // the step's field maximum, copied in for UpdateLevel
-  Extended MinValue = 0.0L;   // the step's field minimum, copied in for UpdateLevel
+  Extended MaxValue = 0.0;   // the step's field maximum, copied in for UpdateLevel
+  Extended MinValue = 0.0;   // the step's field minimum, copied in for UpdateLevel
   std::uint8_t Visited = 0;   // 1 once an agent has stood here
 
   std::int32_t PositionX() const { return FPositionX; }

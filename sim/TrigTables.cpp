@@ -1,0 +1,40 @@
+#include "TrigTables.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <stdexcept>
+
+namespace trevolin {
+
+namespace {
+
+constexpr THeadingTrig kHeadingTrig[] = {
+#include "TrigTableData.inc"
+};
+
+constexpr TExtendedBits kAtan2[] = {
+#include "Atan2TableData.inc"
+};
+
+}  // namespace
+
+TCosSin CosSinOfHeadingRadians(double radians) {
+  const auto* entry = std::lower_bound(
+      std::begin(kHeadingTrig), std::end(kHeadingTrig), radians,
+      [](const THeadingTrig& e, double r) { return std::bit_cast<double>(e.RadiansBits) < r; });
+  if (entry == std::end(kHeadingTrig) || std::bit_cast<double>(entry->RadiansBits) != radians) {
+    throw std::logic_error("the radians of no whole-degree heading");
+  }
+  return {ExtendedFromBits(entry->Cos), ExtendedFromBits(entry->Sin)};
+}
+
+Extended Atan2OfStep(std::int32_t dy, std::int32_t dx) {
+  if (dy < -1 || dy > 1 || dx < -1 || dx > 1) throw std::logic_error("a step beyond a neighbour");
+  return ExtendedFromBits(kAtan2[(dy + 1) * 3 + dx + 1]);
+}
+
+std::span<const THeadingTrig> HeadingTrigTable() { return kHeadingTrig; }
+std::span<const TExtendedBits> Atan2Table() { return kAtan2; }
+
+}  // namespace trevolin

@@ -1,0 +1,74 @@
+// trevolin-trig-tables: writes the tables of sines, cosines and arctangents that
+// sim/TrigTables.cpp compiles in, as the x87 unit computes them. Run on x86 in
+// the x87 build: trevolin-trig-tables sim/TrigTableData.inc sim/Atan2TableData.inc
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include "TrigTables.h"
+#include "agenten.h"
+
+namespace {
+
+using namespace trevolin;
+
+std::vector<double> HeadingRadians() {
+  std::vector<double> radians;
+  for (std::int32_t h = kTurnHeadingLeast; h <= kTurnHeadingMost; ++h) radians.push_back(TurnRadians(h));
+  for (std::int32_t h = kStrokeHeadingLeast; h <= kStrokeHeadingMost; ++h) {
+    radians.push_back(StrokeRadians(h));
+  }
+  std::sort(radians.begin(), radians.end());
+  radians.erase(std::unique(radians.begin(), radians.end()), radians.end());
+  return radians;
+}
+
+std::string BitsText(long double x) {
+  const TExtendedBits bits = BitsOf(x);
+  char text[64];
+  std::snprintf(text, sizeof text, "{0x%016llXu, 0x%04X}",
+                static_cast<unsigned long long>(bits.Significand), bits.SignExponent);
+  return text;
+}
+
+void WriteHeadingTable(std::ostream& out) {
+  out << "// Made by trevolin-trig-tables: radians, cosl, sinl.\n";
+  for (const double r : HeadingRadians()) {
+    const long double angle = r;
+    char text[40];
+    std::snprintf(text, sizeof text, "0x%016llXu", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(r)));
+    out << "{" << text << ", " << BitsText(std::cos(angle)) << ", " << BitsText(std::sin(angle)) << "},\n";
+  }
+}
+
+void WriteAtan2Table(std::ostream& out) {
+  out << "// Made by trevolin-trig-tables: atan2l(dy, dx) by (dy + 1) * 3 + dx + 1.\n";
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      out << BitsText(std::atan2(static_cast<long double>(dy), static_cast<long double>(dx))) << ",\n";
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: trevolin-trig-tables HEADING-TABLE ATAN2-TABLE\n";
+    return 2;
+  }
+  std::ofstream heading(argv[1]);
+  WriteHeadingTable(heading);
+  std::ofstream atan2(argv[2]);
+  WriteAtan2Table(atan2);
+  heading.close();
+  atan2.close();
+  if (!heading || !atan2) {
+    std::cerr << "trevolin-trig-tables: cannot write the tables\n";
+    return 1;
+  }
+}
