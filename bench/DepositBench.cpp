@@ -36,10 +36,10 @@ BENCHMARK(BM_DepositDirect)->Apply(Sizes);
 // that the values stay in the cache as in the deposit.
 void BM_BareAdditions(benchmark::State& state) {
   const std::int32_t agents = Argument(state, 1);
-  const std::int32_t count = Round(404.0L / Argument(state, 0));  // columns and rows
+  const std::int32_t count = Round(Extended{404.0} / Argument(state, 0));  // columns and rows
   std::vector<double> row(static_cast<std::size_t>(count), 1.0);
   std::vector<Extended> growth(static_cast<std::size_t>(count));
-  for (std::size_t x = 0; x < growth.size(); ++x) growth[x] = std::sqrt(x * 0.1L);
+  for (std::size_t x = 0; x < growth.size(); ++x) growth[x] = SquareRootOf(x * ExtendedFromBits({0xCCCCCCCCCCCCCCCDu, 0x3FFB}));  // 0.1
   for (auto _ : state) {
     for (std::int32_t y = 0; y < count; ++y) {
       for (std::int32_t agent = 0; agent < agents; ++agent) {

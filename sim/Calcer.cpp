@@ -151,7 +151,7 @@ void CopyRow(const TCellList& grid, std::int32_t y, TLaneRow& row) {
   row[static_cast<std::size_t>(cols) + 1] = row[1];
 }
 
-// The new value of a cell on the x87 unit, as AddIncrementsOfRow stores it from
+// The new value of a cell in Extended, as AddIncrementsOfRow stores it from
 // SumNeighbours's sum; around is the old rows above, of and below the cell, from
 // column -1, and x the cell's column.
 double DiffusedValue(const double* const (&around)[3], std::int32_t x, double strength) {
@@ -223,20 +223,20 @@ void TLaneDiffusionPass::NextRow(double* values, std::int32_t& x) {
                values, Accepted.data());
   const bool audit = LaneAuditOn();
   TLaneCounts counts;
-  // The lanes' values are in place; the x87 unit takes the cells they did not
+  // The lanes' values are in place; Extended takes the cells they did not
   // prove, in column order, so that a failure leaves those before it set.
   const std::uint8_t* accepted = Accepted.data();
   const auto next = [&](std::int32_t from) { return audit ? from : NextRejected(accepted, from, cols); };
   for (x = next(0); x < cols; x = next(x + 1)) {
-    const double x87 = DiffusedValue(around, x, Strength);
+    const double extended = DiffusedValue(around, x, Strength);
     if (accepted[x] == 0) {
       ++counts.Fallbacks;
-      values[x] = x87;
+      values[x] = extended;
       continue;
     }
     ++counts.Audited;
     counts.Mismatches +=
-        std::bit_cast<std::uint64_t>(x87) == std::bit_cast<std::uint64_t>(values[x]) ? 0 : 1;
+        std::bit_cast<std::uint64_t>(extended) == std::bit_cast<std::uint64_t>(values[x]) ? 0 : 1;
   }
   if (audit) counts.Lanes = static_cast<std::uint64_t>(cols);
   CountLanes(TLaneKernel::Diffuse, counts);

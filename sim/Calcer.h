@@ -84,7 +84,7 @@ void Diffuse(std::int32_t cols, std::int32_t rows, TLimbo& buffer, double streng
 // Diffuse with its arithmetic on the exact SIMD lanes: every value and any failure
 // as Diffuse gives them, bit for bit, for any number of threads. It needs no
 // buffer: each row reads its neighbours' values as they stood from copies of
-// three rows, the cells on the x87 unit as well as the lanes.
+// three rows, the cells in Extended as well as the lanes.
 void DiffuseOnLanes(double strength, TCellList& grid, std::int32_t threads = 1);
 
 // The rows a pass of DiffuseOnLanes reads beyond its own, copied as they stood

@@ -10,7 +10,7 @@ namespace trevolin {
 
 namespace {
 
-// AddGrowthLanes on the x87 unit alone.
+// AddGrowthLanes in Extended alone.
 void AddGrowthPlainly(double* values, std::int32_t count, const TGrowthRun* runs,
                       std::size_t runCount) {
   for (std::size_t i = 0; i < runCount; ++i) {

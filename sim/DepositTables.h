@@ -54,7 +54,7 @@ class TDepositTables {
   // after agent in list order and each sum stored as double, exactly as a pass per
   // agent over the grid would; each cell's Distance ends as its distance to the
   // last agent. The sums run on the exact SIMD lanes, or with
-  // lanes false on the x87 unit alone.
+  // lanes false in Extended alone.
   // rowDone(values) is called with each row's new values, in row order, while they
   // are in the cache.
   using TRowDone = std::function<void(std::span<const double> values)>;

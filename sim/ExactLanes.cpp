@@ -44,23 +44,23 @@ inline bool AuditOn() {
   return on;
 }
 
-// Settles a lane of Deposit with its x87 result x87: a lane not accepted takes
+// Settles a lane of Deposit with its Extended result extended: a lane not accepted takes
 // it; an accepted one, audited, is compared with it and keeps its own.
-inline void TakeX87(double& stored, double x87, bool accepted) {
+inline void TakeExtended(double& stored, double extended, bool accepted) {
   TCounters& counters = CountersOf(TLaneKernel::Deposit);
   if (!accepted) {
     counters.Fallbacks.fetch_add(1, std::memory_order_relaxed);
-    stored = x87;
+    stored = extended;
     return;
   }
   counters.Audited.fetch_add(1, std::memory_order_relaxed);
-  if (std::bit_cast<std::uint64_t>(stored) != std::bit_cast<std::uint64_t>(x87)) {
+  if (std::bit_cast<std::uint64_t>(stored) != std::bit_cast<std::uint64_t>(extended)) {
     counters.Mismatches.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
 // While auditing, every sum of a row that the runs are known to leave as it
-// stands, computed on the x87 unit and compared with the value it keeps.
+// stands, computed in Extended and compared with the value it keeps.
 inline void AuditUnchangedRow(const double* values, std::int32_t count, const TGrowthRun* runs,
                               std::size_t runCount) {
   if (!AuditOn()) return;
@@ -69,7 +69,7 @@ inline void AuditUnchangedRow(const double* values, std::int32_t count, const TG
   for (std::size_t i = 0; i < runCount; ++i) {
     for (std::int32_t x = 0; x < count; ++x) {
       double kept = values[x];
-      TakeX87(kept, AddGrowthPlain(values[x], runs[i].Hi[x], runs[i].Lo[x]), true);
+      TakeExtended(kept, AddGrowthPlain(values[x], runs[i].Hi[x], runs[i].Lo[x]), true);
     }
   }
 }
@@ -119,7 +119,7 @@ HWY_INLINE void FastTwoSum(TVec a, TVec b, TVec& s, TVec& e) {
 // roundings and any underflow of its terms (a few 2^-1075, while h >= 2^-954)
 // cost less than h 2^-11, so |X - d| < h (1 - 2^-10). A NaN or an infinity in
 // err fails the comparison (an infinite d comes with a NaN residual), and zeros
-// and tiny results go to the x87 unit, which keeps the zeros' signs its own way.
+// and tiny results go to Extended, which keeps the zeros' signs its own way.
 HWY_INLINE TMask StoredAs(TDoubles d, TVec result, TVec err) {
   const hn::RebindToUnsigned<TDoubles> du;
   const TVec magnitude = hn::Abs(result);
@@ -130,11 +130,11 @@ HWY_INLINE TMask StoredAs(TDoubles d, TVec result, TVec err) {
 }
 
 // Every lane of the first count the mask rejects, and while auditing every one
-// of them, recomputed by x87(i) for the lane's index i; the mask is not all true
+// of them, recomputed by extended(i) for the lane's index i; the mask is not all true
 // unless auditing or count is short of a vector.
-template <class TX87>
+template <class TExtendedResult>
 HWY_INLINE void SettleLanes(TDoubles d, TMask accepted, double* results, std::int32_t first,
-                            std::int32_t count, bool audit, TX87 x87) {
+                            std::int32_t count, bool audit, TExtendedResult extended) {
   if (audit) {
     lanes::CountersOf(TLaneKernel::Deposit)
         .Lanes.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
@@ -144,19 +144,19 @@ HWY_INLINE void SettleLanes(TDoubles d, TMask accepted, double* results, std::in
   for (std::int32_t lane = 0; lane < count; ++lane) {
     const bool ok = ((bits[lane / 8] >> (lane % 8)) & 1) != 0;
     if (ok && !audit) continue;
-    lanes::TakeX87(results[lane], x87(first + lane), ok);
+    lanes::TakeExtended(results[lane], extended(first + lane), ok);
   }
 }
 
 // Stores the first count lanes of r at values + first, those the mask rejects
-// (and while auditing all of them) settled by x87 first, which reads the values
+// (and while auditing all of them) settled by extended first, which reads the values
 // before this store.
-template <class TX87>
+template <class TExtendedResult>
 HWY_INLINE void SettleAndStore(TDoubles d, TVec r, TMask accepted, double* values,
-                               std::int32_t first, std::int32_t count, bool audit, TX87 x87) {
+                               std::int32_t first, std::int32_t count, bool audit, TExtendedResult extended) {
   alignas(64) double results[HWY_LANES(double)];
   hn::Store(r, d, results);
-  SettleLanes(d, accepted, results, first, count, audit, x87);
+  SettleLanes(d, accepted, results, first, count, audit, extended);
   hn::BlendedStore(hn::Load(d, results), hn::FirstN(d, static_cast<std::size_t>(count)), d,
                    values + first);
 }
@@ -184,7 +184,7 @@ HWY_INLINE TMask RoundsBackTo(TDoubles d, TVec s, TVec t) {
   return hn::And(hn::Eq(moved, s), hn::Ge(hn::Abs(s), hn::Set(d, 0x1p-900)));
 }
 
-// The lanes of AddGrowthLanes. With g = Hi + Lo the growth, the x87 unit stores
+// The lanes of AddGrowthLanes. With g = Hi + Lo the growth, Extended stores
 // v + g rounded to 64 bits and then to 53. Here TwoSum gives s + e = v + Hi
 // exactly, and t = e + Lo is off by at most 2^-53 |t| (nothing when t is
 // subnormal, where sums are exact), and mostly RoundsBackTo proves s from
@@ -228,7 +228,7 @@ HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTR
   const TDoubles d;
   const std::int32_t n = static_cast<std::int32_t>(hn::Lanes(d));
   const bool audit = lanes::AuditOn();
-  auto x87 = [&](std::int32_t i) { return AddGrowthPlain(values[i], growthHi[i], growthLo[i]); };
+  auto extended = [&](std::int32_t i) { return AddGrowthPlain(values[i], growthHi[i], growthLo[i]); };
   std::int32_t i = 0;
   // Two vectors at a time, whose chains of dependent roundings overlap.
   for (; !audit && i + 2 * n <= count; i += 2 * n) {
@@ -240,8 +240,8 @@ HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTR
       hn::StoreU(r2, d, values + i + n);
       continue;
     }
-    SettleAndStore(d, r1, first, values, i, n, audit, x87);
-    SettleAndStore(d, r2, second, values, i + n, n, audit, x87);
+    SettleAndStore(d, r1, first, values, i, n, audit, extended);
+    SettleAndStore(d, r2, second, values, i + n, n, audit, extended);
   }
   for (; i < count; i += n) {
     TMask accepted;
@@ -252,7 +252,7 @@ HWY_INLINE void AddRunLanes(double* HWY_RESTRICT values, const double* HWY_RESTR
       hn::BlendedStore(r, inRun, d, values + i);
       continue;
     }
-    SettleAndStore(d, r, accepted, values, i, settled, audit, x87);
+    SettleAndStore(d, r, accepted, values, i, settled, audit, extended);
   }
 }
 
@@ -448,7 +448,7 @@ HWY_INLINE TBits TakeNonzero(TDoubles, TBits least, TVec magnitude) {
   return hn::Min(least, hn::Sub(hn::BitCast(du, magnitude), hn::Set(du, 1)));
 }
 
-// Where the nine values a[k] are sure to add up on the x87 unit, in any order,
+// Where the nine values a[k] are sure to add up in Extended, in any order,
 // without a rounding: every double is a whole multiple of the last place q of the
 // smallest nonzero one among them, and so is every partial sum, which is at most
 // S = sum |a[k]| in size. Where S < 2^64 q, each fits a 64-bit significand.
@@ -477,7 +477,7 @@ HWY_INLINE TMask SumsExactly(TDoubles d, TValues... a) {
 // their eight neighbours N = s + l exactly, where l is a whole multiple of 2^-964
 // or of a coarser power of two, and the cells' old values v.
 //
-// Proof. The x87 unit forms N / 8, exact in extended, and I = N / 8 x strength
+// Proof. Extended forms N / 8, exact in extended, and I = N / 8 x strength
 // rounded to 64 bits, |I - P| <= 2^-64 |P| for the exact product P; and stores
 // I + v rounded to 64 bits and then to 53, the value X = I + v twice rounded.
 // With |s| >= 2^-900, s / 8 is exact, and so is l / 8, a multiple of 2^-967. The
@@ -509,7 +509,7 @@ HWY_INLINE TVec DiffusedVector(TDoubles d, TVec s, TVec l, TVec v, TVec strength
 
 // DiffuseLanes where the rows' values are not known to split.
 //
-// Proof. Where SumsExactly holds, the x87 unit's neighbour sum (the nine values
+// Proof. Where SumsExactly holds, Extended's neighbour sum (the nine values
 // from 0, less the centre) is the exact sum N of the eight neighbours: every
 // partial sum is exact, and so is the difference, a sum of eight of the values.
 // Here TwoSum adds them up as s + l = N exactly: each error e is a multiple of
@@ -560,7 +560,7 @@ HWY_INLINE void SplitAtUnit(TVec v, TVec c, TVec& hi, TVec& lo) {
 //
 // Proof. Every value is a whole multiple of q = 2^(E-52), the last place of m,
 // and of at most M < 2^11 m / 9 < 2^(E+12) = 2^51 P in size, so SplitAtUnit
-// splits it. The x87 unit's neighbour sum is exact, as SumsExactly's bound
+// splits it. Extended's neighbour sum is exact, as SumsExactly's bound
 // holds for any nine of the values. The high parts are multiples of P, and any
 // sum of nine of them is at most 9 M + 9 P / 2 < 2^53 P in size: an exact double,
 // in any order. The low parts are multiples of q of at most P / 2 = 2^12 q, and

@@ -1,6 +1,6 @@
-// The step's arithmetic on double-precision SIMD lanes, bit for bit what the x87
+// The step's arithmetic on double-precision SIMD lanes, bit for bit what Extended
 // evaluation gives: each lane proves its own result, and a lane whose proof fails
-// is computed on the x87 unit. The kernels are compiled for every instruction set
+// is computed in Extended. The kernels are compiled for every instruction set
 // Highway knows and chosen at run time, so one program runs on AVX2 and AVX-512
 // machines and falls back to plain code elsewhere.
 #pragma once
@@ -17,7 +17,7 @@
 
 namespace trevolin {
 
-// The x87 twin of AddGrowthLanes for one cell: value + (hi + lo) in extended,
+// The Extended twin of AddGrowthLanes for one cell: value + (hi + lo) in extended,
 // stored as double. No sum leaves the double range: a growth is at most 2^528,
 // and a sum rounds past the largest double only with an addend of 2^969 or more.
 inline double AddGrowthPlain(double value, double hi, double lo) {
@@ -100,10 +100,10 @@ struct TDiffusionColumns {
 // step, each from index -1 (the last column's) to count (the first column's),
 // padded by kLanePadding beyond that; around holds their magnitudes. Where
 // accepted[i] is 1 (for i in 0..count-1, and any beyond, up to the padding),
-// out[i] is what the x87 unit stores as the new value of column i: centre[i]
+// out[i] is what Extended stores as the new value of column i: centre[i]
 // plus the sum of its eight neighbours, each added in extended from 0 in row
 // order and less the centre, over 8 times strength. Where it is 0, the lane
-// proved nothing and the cell must be computed on the x87 unit, which raises
+// proved nothing and the cell must be computed in Extended, which raises
 // any failure. out and accepted are padded like the rows.
 void DiffuseLanes(const double* above, const double* centre, const double* below,
                   std::int32_t count, const TMagnitudes& around, double strength,
@@ -118,10 +118,10 @@ void RowExtremes(const double* values, std::int32_t count, double& highest, doub
 // accepted[i] is 1, shifted[i] is the value UpdateLevel stores, and wholes[i] the
 // whole part of its t, with 0 <= t < 256, so that the level is 255 less
 // wholes[i]. Where it is 0, the lane proved nothing and the value must go
-// through UpdateLevel on the x87 unit, which raises any failure. All four
+// through UpdateLevel in Extended, which raises any failure. All four
 // arrays are padded by kLanePadding.
 //
-// Proof. The x87 unit stores D = v - min rounded to 64 bits, then to 53, as the
+// Proof. Extended stores D = v - min rounded to 64 bits, then to 53, as the
 // value, and t = D scale rounded to 64 bits and to 53. TwoSum gives
 // s1 + e1 = v - minHi exactly; c = e1 - minLo is off by at most 2^-53 |c|; TwoSum
 // again gives s + e = s1 + c. So |(v - min) - s| <= |e| + 2^-53 |c|, and StoredAs
@@ -138,7 +138,7 @@ void LevelLanes(const double* values, std::int32_t count, double minHi, double m
 
 // LevelLanes with the results in place: where accepted[i] is 1, values[i] is now
 // the value UpdateLevel stores and levels[i] its level; where it is 0, values[i]
-// is as it was, for UpdateLevel on the x87 unit, and levels[i] is for it to set.
+// is as it was, for UpdateLevel in Extended, and levels[i] is for it to set.
 // Reads and writes nothing past count, and accepted needs no padding.
 void LevelLanesInPlace(double* values, std::int32_t* levels, std::int32_t count, double minHi,
                        double minLo, double scale, std::uint8_t* accepted);
@@ -151,16 +151,16 @@ inline constexpr std::size_t kLaneKernels = 3;
 // thread. Lanes and Audited are counted only while auditing.
 struct TLaneCounts {
   std::uint64_t Lanes = 0;       // lanes that went through a kernel
-  std::uint64_t Fallbacks = 0;   // of them, computed on the x87 unit
-  std::uint64_t Audited = 0;     // accepted lanes computed on the x87 unit as well
-  std::uint64_t Mismatches = 0;  // of them, with a result unlike the x87 one
+  std::uint64_t Fallbacks = 0;   // of them, computed in Extended
+  std::uint64_t Audited = 0;     // accepted lanes computed in Extended as well
+  std::uint64_t Mismatches = 0;  // of them, with a result unlike the Extended one
 };
 TLaneCounts LaneCounts(TLaneKernel kernel);
 
 // Adds the counts of a kernel whose fallback runs outside it.
 void CountLanes(TLaneKernel kernel, const TLaneCounts& counts);
 
-// Whether every accepted lane is also computed on the x87 unit and compared; a
+// Whether every accepted lane is also computed in Extended and compared; a
 // lane that differs is counted and keeps its own result, so that a comparison
 // with the plain evaluation sees it too. On when the environment
 // variable TREVOLIN_AUDIT_LANES is set to 1 when the program first asks; the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <boost/multiprecision/cpp_int.hpp>
 #include <cstdint>
 #include <optional>
@@ -235,73 +236,143 @@ TExtendedBits LongDecimal(const TDecimalParts& parts, const TSignificantDigits& 
 
 // ---- Writing ----
 
-// A decimal number Digits * 10^Exponent, Digits without trailing zeros.
+// A decimal number Digits * 10^Exponent.
 struct TDecimal {
   TUint128 Digits;
   std::int32_t Exponent;
 };
 
-// floor(e * log10(2)), or one less: the constant is log10(2) * 2^32 rounded up,
-// off by less than 1e-5 over the format's range.
-std::int32_t NearFloorLog10OfPowerOfTwo(std::int32_t e) {
+// floor(log10(2^e)) and floor(log10(5^e)) for 0 <= e <= 16500: the constants are
+// log10(2) * 2^32 and log10(5) * 2^32 rounded up, exact over that range.
+std::int32_t FloorLog10OfPowerOfTwo(std::int32_t e) {
   return static_cast<std::int32_t>((std::int64_t{e} * 1292913987) >> 32);
 }
-
-// The quotient of an exact division, and whether it left anything.
-struct TScaled {
-  TUint128 Floor;
-  bool Exact;
-};
-
-TScaled ScaledDown(TUint128 numerator, const TBigInteger& up, const TBigInteger& down) {
-  TBigInteger quotient;
-  TBigInteger remainder;
-  boost::multiprecision::divide_qr(BigFrom(numerator) * up, down, quotient, remainder);
-  return {Uint128From(quotient), remainder == 0};
+std::int32_t FloorLog10OfPowerOfFive(std::int32_t e) {
+  return static_cast<std::int32_t>((std::int64_t{e} * 3002053310) >> 32);
 }
 
-TUint128 CeilingDivide(TUint128 a, TUint128 b) { return a / b + (a % b != 0 ? 1 : 0); }
-
-// The number with the fewest digits that rounds to x (finite, nonzero), and of
-// those the nearest to x, ties to the even one. The texts that round to x lie
-// half a place either side of it, the ends included when its significand is
-// even; below a significand of 2^63 the place halves, and to_chars takes the
-// narrow gap below 2^63 at the least normal exponent too, where the subnormal
-// numbers below lie as close as the normal ones above.
-TDecimal ShortestDecimal(TExtendedBits x) {
-  const std::uint64_t significand = x.Significand;
-  // x = 4 * significand * 2^e, so the ends of the interval are whole multiples of 2^e.
-  const std::int32_t e = soft::ScaleExponentOf(x) - kExtendedBias - 63 - 2;
-  const bool narrowBelow = significand == kExtendedIntegerBit && ExponentOf(x) != 0;
-  const bool endsIncluded = (significand & 1) == 0;
-  const TUint128 middle = TUint128{significand} * 4;
-  const TUint128 upper = middle + 2;
-  const TUint128 lower = middle - (narrowBelow ? 1 : 2);
-  // Counted in units of 10^e10, two decades below 2^e: the interval spans at
-  // least 300 of them, so the shortest number is a multiple of ten units or more.
-  const std::int32_t e10 = NearFloorLog10OfPowerOfTwo(e) - 2;
-  TBigInteger up = 1;
-  TBigInteger down = 1;
-  if (e >= 0) up <<= static_cast<unsigned>(e); else down <<= static_cast<unsigned>(-e);
-  if (e10 >= 0) down *= BigPowerOfTen(e10); else up *= BigPowerOfTen(-e10);
-  const TScaled value = ScaledDown(middle, up, down);
-  const TScaled high = ScaledDown(upper, up, down);
-  const TScaled low = ScaledDown(lower, up, down);
-  const TUint128 lowest = low.Floor + (low.Exact && endsIncluded ? 0 : 1);
-  const TUint128 highest = high.Floor - (high.Exact && !endsIncluded ? 1 : 0);
-  // The coarsest power of ten with a multiple in [lowest, highest].
-  TUint128 unit = 1;
-  std::int32_t removed = 0;
-  while (CeilingDivide(lowest, unit * 10) <= highest / (unit * 10)) {
-    unit *= 10;
-    ++removed;
+int PowerOfFiveFactor(TUint128 v) {
+  int count = 0;
+  while (v != 0 && v % 5 == 0) {
+    v /= 5;
+    ++count;
   }
-  TUint128 digits = value.Floor / unit;
-  const TUint128 rest = value.Floor % unit;
-  const TUint128 half = unit / 2;
-  if (rest > half || (rest == half && (!value.Exact || (digits & 1) != 0))) ++digits;
-  digits = std::clamp(digits, CeilingDivide(lowest, unit), highest / unit);
-  return {digits, e10 + removed};
+  return count;
+}
+
+int PowerOfTwoFactor(TUint128 v) {
+  const auto low = static_cast<std::uint64_t>(v);
+  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<std::uint64_t>(v >> 64));
+}
+
+// The texts that read back as x lie within half a place either side of it, the
+// ends included when its significand is even; below a power of two the place
+// halves. Times 4 / 2^e, x and the ends are whole numbers.
+struct TRoundingInterval {
+  TUint128 Lower;
+  TUint128 Middle;
+  TUint128 Upper;
+  std::int32_t BinaryExponent;  // e
+  bool EndsIncluded;
+  bool NarrowBelow;
+};
+
+TRoundingInterval RoundingIntervalOf(TExtendedBits x) {
+  // to_chars takes the narrow gap below every power of two, the least normal
+  // number's included, though the subnormal numbers below that one lie as
+  // close as the normal ones above.
+  const bool narrowBelow = x.Significand == kExtendedIntegerBit && ExponentOf(x) != 0;
+  const TUint128 middle = TUint128{x.Significand} * 4;
+  return {middle - (narrowBelow ? 1 : 2), middle, middle + 2,
+          soft::ScaleExponentOf(x) - kExtendedBias - 63 - 2, (x.Significand & 1) == 0, narrowBelow};
+}
+
+// The interval in units of 10^Exponent, a unit a hundred times finer than the
+// place of x or less, each end and the middle cut down to a whole number, and
+// whether the cuts of the middle and the lower end dropped nothing.
+struct TScaledInterval {
+  TUint128 Low;
+  TUint128 Middle;
+  TUint128 High;
+  std::int32_t Exponent;
+  bool MiddleWhole = false;
+  bool LowWhole = false;
+};
+
+TUint128 ScaledDown(TUint128 v, const TBigInteger& up, const TBigInteger& down) {
+  return Uint128From(BigFrom(v) * up / down);
+}
+
+TScaledInterval ScaleDown(const TRoundingInterval& r, const TBigInteger& up, const TBigInteger& down,
+                          std::int32_t exponent) {
+  return {ScaledDown(r.Lower, up, down), ScaledDown(r.Middle, up, down), ScaledDown(r.Upper, up, down),
+          exponent};
+}
+
+// Whether the cuts dropped anything is settled as to_chars settles it, which
+// for the middle asks for one factor of five (or two) fewer than a whole
+// number needs; where that errs, its texts end a digit lower, and ours must
+// too.
+TScaledInterval ScaledAbove(const TRoundingInterval& r) {
+  const std::int32_t e = r.BinaryExponent;
+  const std::int32_t q = FloorLog10OfPowerOfTwo(e) - (e > 3 ? 1 : 0);
+  TScaledInterval s = ScaleDown(r, TBigInteger(1) << static_cast<unsigned>(e), BigPowerOfTen(q), q);
+  if (r.Middle % 5 == 0) {
+    s.MiddleWhole = q >= 1 && PowerOfFiveFactor(r.Middle) >= q - 1;
+  } else if (r.EndsIncluded) {
+    s.LowWhole = PowerOfFiveFactor(r.Lower) >= q;
+  } else if (PowerOfFiveFactor(r.Upper) >= q) {
+    --s.High;
+  }
+  return s;
+}
+
+TScaledInterval ScaledBelow(const TRoundingInterval& r) {
+  const std::int32_t e = -r.BinaryExponent;
+  const std::int32_t q = FloorLog10OfPowerOfFive(e) - (e > 1 ? 1 : 0);
+  TScaledInterval s = ScaleDown(r, boost::multiprecision::pow(TBigInteger(5), static_cast<unsigned>(e - q)),
+                                TBigInteger(1) << static_cast<unsigned>(q), q - e);
+  if (q <= 1) {
+    s.MiddleWhole = true;
+    if (r.EndsIncluded) {
+      s.LowWhole = !r.NarrowBelow;
+    } else {
+      --s.High;
+    }
+  } else {
+    s.MiddleWhole = PowerOfTwoFactor(r.Middle) >= q - 1;
+  }
+  return s;
+}
+
+// Drops the last digit of every number.
+void DropDigit(TScaledInterval& s, int& lastDropped) {
+  s.MiddleWhole = s.MiddleWhole && lastDropped == 0;
+  lastDropped = static_cast<int>(s.Middle % 10);
+  s.Middle /= 10;
+  s.High /= 10;
+  s.Low /= 10;
+  ++s.Exponent;
+}
+
+// The number with the fewest digits that reads back as x (finite, nonzero),
+// and of those the nearest to x, ties to the even one.
+TDecimal ShortestDecimal(TExtendedBits x) {
+  const TRoundingInterval r = RoundingIntervalOf(x);
+  TScaledInterval s = r.BinaryExponent >= 0 ? ScaledAbove(r) : ScaledBelow(r);
+  int lastDropped = 0;
+  while (s.High / 10 > s.Low / 10) {
+    s.LowWhole = s.LowWhole && s.Low % 10 == 0;
+    DropDigit(s, lastDropped);
+  }
+  // A lower end that is itself a short number may be taken, digits and all.
+  if (s.LowWhole) {
+    while (s.Low != 0 && s.Low % 10 == 0) DropDigit(s, lastDropped);
+  }
+  if (s.MiddleWhole && lastDropped == 5 && s.Middle % 2 == 0) lastDropped = 4;  // a tie goes to even
+  const bool lowTaken = r.EndsIncluded && s.LowWhole;
+  const bool up = (s.Middle == s.Low && !lowTaken) || lastDropped >= 5;
+  return {s.Middle + (up ? 1 : 0), s.Exponent};
 }
 
 std::string ExponentText(std::int32_t exponent) {

@@ -380,7 +380,7 @@ void TWorld::LevelRowInPlace(std::int32_t y, std::int32_t& x, double scale,
   const auto size = static_cast<std::size_t>(count);
   scratch.Accepted.resize(size);
   const bool audit = LaneAuditOn();
-  // The values as they were, for the audit's x87 unit.
+  // The values as they were, for the audit's Extended evaluation.
   if (audit) scratch.Shifted.assign(values, values + size);
   LevelLanesInPlace(values, levels, count, min.Hi, min.Lo, scale, scratch.Accepted.data());
   TLaneCounts counts;
@@ -401,14 +401,14 @@ void TWorld::LevelRowInPlace(std::int32_t y, std::int32_t& x, double scale,
 
 void TWorld::AuditLevel(double before, double scale, double shifted, std::int32_t level,
                         TLaneCounts& counts) const {
-  double x87Value = before;
-  std::int32_t x87Level = 0;
+  double extendedValue = before;
+  std::int32_t extendedLevel = 0;
   std::optional<double> shared = scale;
-  UpdateLevelOf(x87Value, x87Level, GlobalMax, GlobalMin, shared);
+  UpdateLevelOf(extendedValue, extendedLevel, GlobalMax, GlobalMin, shared);
   ++counts.Audited;
   const bool same =
-      std::bit_cast<std::uint64_t>(x87Value) == std::bit_cast<std::uint64_t>(shifted) &&
-      x87Level == level;
+      std::bit_cast<std::uint64_t>(extendedValue) == std::bit_cast<std::uint64_t>(shifted) &&
+      extendedLevel == level;
   counts.Mismatches += same ? 0 : 1;
 }
 

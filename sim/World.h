@@ -66,7 +66,7 @@ class TWorld {
   // the two-core machines we measured, a second thread made the passes slower.
   std::int32_t Threads = 1;
   // Whether the step's arithmetic runs on SIMD lanes that prove every result (and
-  // hand the x87 unit the few they cannot), or all of it on the x87 unit: the
+  // hand Extended the few they cannot), or all of it in Extended: the
   // plain evaluation, kept as the reference the lanes are tested against. Both
   // give every value, level, mark and failure bit for bit.
   bool Lanes = true;
@@ -176,7 +176,7 @@ class TWorld {
   // place, and UpdateLevel the others.
   void LevelRowInPlace(std::int32_t y, std::int32_t& x, double scale, const TMinParts& min,
                        TLevelScratch& scratch);
-  // Counts whether UpdateLevel on the x87 unit gives a cell holding before, with
+  // Counts whether UpdateLevel in Extended gives a cell holding before, with
   // the step's extremes, the lanes' shifted value and level.
   void AuditLevel(double before, double scale, double shifted, std::int32_t level,
                   TLaneCounts& counts) const;

@@ -23,8 +23,8 @@ void CheckWholeNumber(const std::string& text) {
 void CheckDecimal(const std::string& text, char separator) {
   const bool valid = trevolin::test::IsDecimalText(text, separator);
   try {
-    const long double value = trevolin::StrToFloat(text, separator);
-    if (!valid || value != trevolin::test::ReferenceDecimal(text, separator)) std::abort();
+    const trevolin::Extended value = trevolin::StrToFloat(text, separator);
+    if (!valid || !trevolin::test::IsReferenceDecimal(value, text, separator)) std::abort();
   } catch (const trevolin::EConvertError&) {
     if (valid) std::abort();
   } catch (const trevolin::EOverflow&) {

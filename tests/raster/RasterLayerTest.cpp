@@ -126,8 +126,8 @@ TEST_P(TilingTest, CellSquaresCoverTheGridAsTheCellSizeGives) {
   for (std::int32_t y = 0; y < c.Count; ++y) {
     for (std::int32_t x = 0; x < c.Count; ++x) {
       TCell cell(x * c.CellSize + c.HalfCell, y * c.CellSize + c.HalfCell, c.HalfCell);
-      cell.MinValue = 0.0L;
-      cell.MaxValue = 255.0L;
+      cell.MinValue = 0.0;
+      cell.MaxValue = 255.0;
       cell.Value = 255 - GreyOf(x, y);  // so that its level is that grey
       cell.Draw(layer);
     }
@@ -166,8 +166,8 @@ TEST_P(CellColourTest, GreyByLevelOrLimeOnceVisited) {
   const TLevelCase& c = GetParam();
   TRasterLayer layer(8, 8);
   TCell cell(4, 4, 2);
-  cell.MinValue = 5.0L;
-  cell.MaxValue = 10.0L;
+  cell.MinValue = 5.0;
+  cell.MaxValue = 10.0;
   cell.Value = c.Value;
   cell.Visited = c.Visited;
   cell.Draw(layer);

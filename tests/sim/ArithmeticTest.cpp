@@ -55,7 +55,7 @@ struct TFloatCase {
   const char* Text;
   char Separator;
   bool Valid;
-  long double Value;
+  double Value;  // as stored in a double: the conversion's own rounding is tested on its own
 };
 
 class StrToFloatTest : public ::testing::TestWithParam<TFloatCase> {};
@@ -63,7 +63,7 @@ class StrToFloatTest : public ::testing::TestWithParam<TFloatCase> {};
 TEST_P(StrToFloatTest, AcceptsExactlyTheDecimalGrammar) {
   const TFloatCase& c = GetParam();
   if (c.Valid) {
-    EXPECT_EQ(StrToFloat(c.Text, c.Separator), c.Value) << c.Text;
+    EXPECT_EQ(static_cast<double>(StrToFloat(c.Text, c.Separator)), c.Value) << c.Text;
   } else {
     try {
       StrToFloat(c.Text, c.Separator);
@@ -78,10 +78,10 @@ TEST_P(StrToFloatTest, AcceptsExactlyTheDecimalGrammar) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StrToFloatTest,
     ::testing::ValuesIn(std::vector<TFloatCase>{
-        {"0,04", ',', true, 0.04L},  {"0.04", '.', true, 0.04L},   {"0,1", ',', true, 0.1L},
-        {"4", ',', true, 4.0L},      {" -2,5 ", ',', true, -2.5L}, {"+1e3", '.', true, 1000.0L},
-        {"1E-2", '.', true, 0.01L},  {",5", ',', true, 0.5L},      {"5,", ',', true, 5.0L},
-        {"1e-5000", '.', true, 0.0L}, {"0.04", ',', false, 0},     {"0,04", '.', false, 0},
+        {"0,04", ',', true, 0.04},  {"0.04", '.', true, 0.04},   {"0,1", ',', true, 0.1},
+        {"4", ',', true, 4.0},      {" -2,5 ", ',', true, -2.5}, {"+1e3", '.', true, 1000.0},
+        {"1E-2", '.', true, 0.01},  {",5", ',', true, 0.5},      {"5,", ',', true, 5.0},
+        {"1e-5000", '.', true, 0.0}, {"0.04", ',', false, 0},    {"0,04", '.', false, 0},
         {"", '.', false, 0},         {"   ", '.', false, 0},       {"nan", '.', false, 0},
         {"inf", '.', false, 0},      {"-", '.', false, 0},         {".", '.', false, 0},
         {"1e", '.', false, 0},       {"1e+", '.', false, 0},       {"e5", '.', false, 0},
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     }));
 
 TEST(StrToFloatTest, ANumberBeyondTheDoubleRangeOverflowsWhereItIsStored) {
-  EXPECT_EQ(StrToFloat("1e400", '.'), 1e400L);
+  EXPECT_GT(StrToFloat("1e400", '.'), DBL_MAX);
   EXPECT_THROW(StrToDouble("1e400", '.'), EOverflow);
   EXPECT_THROW(StrToDouble("-1e309", '.'), EOverflow);
   EXPECT_THROW(StrToFloat("1e5000", '.'), EOverflow);
@@ -98,21 +98,23 @@ TEST(StrToFloatTest, ANumberBeyondTheDoubleRangeOverflowsWhereItIsStored) {
 }
 
 TEST(ArithmeticTest, RoundTiesToEven) {
-  const std::vector<std::pair<long double, std::int32_t>> cases = {
-      {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {3.5L, 4}, {-0.5L, 0}, {-1.5L, -2}, {337.5L, 338},
-      {90.5L, 90}, {91.5L, 92}, {2.4999L, 2}, {202.0L, 202}};
-  for (const auto& [x, rounded] : cases) EXPECT_EQ(Round(x), rounded) << static_cast<double>(x);
+  const std::vector<std::pair<double, std::int32_t>> cases = {
+      {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {337.5, 338},
+      {90.5, 90}, {91.5, 92}, {2.4999, 2}, {202.0, 202}};
+  for (const auto& [x, rounded] : cases) EXPECT_EQ(Round(x), rounded) << x;
 }
 
 TEST(ArithmeticTest, FloatingPointFaultsRaiseTheirErrors) {
-  EXPECT_THROW(Divide(0.0L, 0.0L), EInvalidOp);
-  EXPECT_THROW(Divide(1.0L, 0.0L), EZeroDivide);
-  EXPECT_THROW(Divide(-1.0L, -0.0L), EZeroDivide);
-  EXPECT_THROW(Sqrt(-1e-30L), EInvalidOp);
-  EXPECT_TRUE(std::signbit(Sqrt(-0.0L)));
-  EXPECT_THROW(StoreDouble(1e309L), EOverflow);
-  EXPECT_EQ(StoreDouble(1e-330L), 0.0);  // underflow passes silently
-  EXPECT_THROW(Round(3e9L), EInvalidOp);
+  EXPECT_THROW(Divide(0.0, 0.0), EInvalidOp);
+  EXPECT_THROW(Divide(1.0, 0.0), EZeroDivide);
+  EXPECT_THROW(Divide(-1.0, -0.0), EZeroDivide);
+  EXPECT_THROW(Sqrt(-1e-30), EInvalidOp);
+  EXPECT_TRUE(SignOf(BitsOf(Sqrt(-0.0))));
+  EXPECT_THROW(StoreDouble(Extended{1e308} * 10.0), EOverflow);
+  EXPECT_EQ(StoreDouble(Extended{1e-300} * 1e-30), 0.0);  // underflow passes silently
+  EXPECT_THROW(StoreDouble(Extended{0.0} / 0.0), EInvalidOp);
+  EXPECT_THROW(Round(3e9), EInvalidOp);
+  EXPECT_THROW(Ceil(-2147483649.5), EInvalidOp);
   EXPECT_EQ(std::string(EOverflow().what()), "Floating point overflow");
   EXPECT_EQ(std::string(EZeroDivide().what()), "Floating point division by zero");
   EXPECT_EQ(std::string(EInvalidOp().what()), "Invalid floating point operation");

@@ -56,8 +56,8 @@ TEST(RecordsTest, NewCellsAndAgentsStartAtZero) {
   EXPECT_EQ(cell.Visited, 0);
   EXPECT_EQ(cell.Level, 0);
   EXPECT_EQ(cell.Value, 0.0);
-  EXPECT_EQ(cell.MaxValue, 0.0L);
-  EXPECT_EQ(cell.MinValue, 0.0L);
+  EXPECT_EQ(cell.MaxValue, 0.0);
+  EXPECT_EQ(cell.MinValue, 0.0);
 
   const TAgent agent;
   for (std::int32_t field : {agent.GridX, agent.GridY, agent.PosX, agent.PosY, agent.Radius,
@@ -72,10 +72,10 @@ TEST(RecordsTest, NewCellsAndAgentsStartAtZero) {
 TEST(GridTest, IndexesByColumnThenRowOverRowMajorStorage) {
   TLimbo grid;
   grid.Resize(3, 2);
-  grid[2][1] = 5.0L;
-  grid[1][0] = 3.0L;
-  EXPECT_EQ(grid.Flat()[1 * 3 + 2], 5.0L);
-  EXPECT_EQ(grid.Flat()[0 * 3 + 1], 3.0L);
+  grid[2][1] = 5.0;
+  grid[1][0] = 3.0;
+  EXPECT_EQ(grid.Flat()[1 * 3 + 2], 5.0);
+  EXPECT_EQ(grid.Flat()[0 * 3 + 1], 3.0);
   EXPECT_EQ(grid.Cols(), 3);
   EXPECT_EQ(grid.Rows(), 2);
   grid.Clear();

@@ -4,6 +4,8 @@
 
 #include <regex.h>
 
+#include <cfloat>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -11,6 +13,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+
+#include "Arithmetic.h"
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#include "X87Extended.h"
+#endif
 
 namespace trevolin::test {
 
@@ -64,6 +71,19 @@ inline long double ReferenceDecimal(const std::string& text, char separator) {
   long double value = 0;
   stream >> value;
   return value;
+}
+
+// Whether value is the reference's value for text, bit for bit. The reference
+// reads through the host's long double, which is the Extended format only where
+// it is the x87 type; elsewhere only the grammar is compared, and the conversion,
+// the same integer code on every processor, is held to the x87 unit on x86.
+inline bool IsReferenceDecimal(Extended value, const std::string& text, char separator) {
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+  return BitsOf(value) == BitsOf(ReferenceDecimal(text, separator));
+#else
+  (void)value, (void)text, (void)separator;
+  return true;
+#endif
 }
 
 }  // namespace trevolin::test

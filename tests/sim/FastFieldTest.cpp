@@ -46,7 +46,7 @@ void DiffuseDirectly(std::int32_t cols, std::int32_t rows, TLimbo& buffer, doubl
   }
   for (std::int32_t y = 0; y < rows; ++y) {
     for (std::int32_t x = 0; x < cols; ++x) {
-      buffer[x][y] = buffer[x][y] / 8.0L * strength;
+      buffer[x][y] = buffer[x][y] / 8.0 * strength;
       grid[x][y].Value = StoreDouble(buffer[x][y] + grid[x][y].Value);
     }
   }
@@ -238,10 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // UpdateLevel as its formula reads, every step in extended and stored where it says.
 void UpdateLevelDirectly(auto& cell) {
-  const double scale = StoreDouble(Divide(255.0L, cell.MaxValue - cell.MinValue));
+  const double scale = StoreDouble(Divide(255.0, cell.MaxValue - cell.MinValue));
   const double t = StoreDouble((Extended{cell.Value} - cell.MinValue) * scale);
   cell.Value = StoreDouble(Extended{cell.Value} - cell.MinValue);
-  cell.Level = std::clamp(Ceil(255.0L - t), 0, 255);
+  cell.Level = std::clamp(Ceil(Extended{255.0} - t), 0, 255);
 }
 
 // Updates a copy of cell both ways and expects the same failure, level and value.
@@ -249,7 +249,8 @@ void ExpectLevelLikeTheFormula(const TCell& cell) {
   TCell fast = cell;
   TCell direct = cell;
   ASSERT_EQ(Failure([&] { fast.UpdateLevel(); }), Failure([&] { UpdateLevelDirectly(direct); }))
-      << "value " << cell.Value << " between " << cell.MinValue << " and " << cell.MaxValue;
+      << "value " << cell.Value << " between " << static_cast<double>(cell.MinValue) << " and "
+      << static_cast<double>(cell.MaxValue);
   ASSERT_EQ(fast.Level, direct.Level) << "value " << cell.Value;
   ASSERT_EQ(Bits(fast.Value), Bits(direct.Value)) << "value " << cell.Value;
 }
@@ -267,8 +268,8 @@ TEST(FastUpdateLevelTest, TNextToEveryWholeNumberGivesTheFormulasLevel) {
     }
   }
   TCell cell;
-  cell.MinValue = 0.0L;
-  cell.MaxValue = 255.0L;
+  cell.MinValue = 0.0;
+  cell.MaxValue = 255.0;
   cell.Level = -7;  // stays where a failure comes first
   for (const double t : ts) {
     cell.Value = t;
@@ -276,19 +277,41 @@ TEST(FastUpdateLevelTest, TNextToEveryWholeNumberGivesTheFormulasLevel) {
   }
 }
 
+// The next extended number above the finite x.
+Extended NextAbove(Extended x) {
+  if (x == 0.0) return ExtendedFromBits({1, 0});  // the least subnormal
+  const TExtendedBits bits = BitsOf(x);
+  std::uint64_t significand = bits.Significand;
+  std::int32_t exponent = ExponentOf(bits);
+  if (!SignOf(bits)) {
+    if (++significand == 0) {
+      significand = kExtendedIntegerBit;
+      ++exponent;
+    } else if (exponent == 0 && significand == kExtendedIntegerBit) {
+      exponent = 1;  // the largest subnormal's successor is the least normal
+    }
+  } else if (exponent != 0 && significand == kExtendedIntegerBit) {
+    --exponent;
+    significand = exponent == 0 ? ~kExtendedIntegerBit : ~std::uint64_t{0};
+  } else {
+    --significand;
+  }
+  return ExtendedFromBits(PackExtended(SignOf(bits), exponent, significand));
+}
+
 // Extremes of every kind, the right way round or not, equal, close and far apart.
 TEST(FastUpdateLevelTest, RandomExtremesGiveTheFormulasLevelAndFailure) {
   TRandomGenerator random(5);
   auto draw = [&random] {
-    const Extended unit = random.RandomReal() - 0.5L;
-    return std::ldexp(unit, random.Random(200) - 100);
+    const Extended unit = random.RandomReal() - Extended{0.5};
+    return unit * std::ldexp(1.0, random.Random(200) - 100);
   };
   for (int i = 0; i < 20000; ++i) {
     TCell cell;
     cell.MinValue = draw();
     cell.MaxValue = random.Random(8) == 0 ? cell.MinValue : draw();
-    if (random.Random(4) == 0) cell.MaxValue = std::nextafter(cell.MinValue, LDBL_MAX);
-    const Extended place = random.RandomReal() * 1.2L - 0.1L;
+    if (random.Random(4) == 0) cell.MaxValue = NextAbove(cell.MinValue);
+    const Extended place = random.RandomReal() * Extended{1.2} - 0.1;
     cell.Value = static_cast<double>(cell.MinValue + (cell.MaxValue - cell.MinValue) * place);
     ExpectLevelLikeTheFormula(cell);
   }

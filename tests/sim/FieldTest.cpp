@@ -33,10 +33,10 @@ TEST(DiffuseTest, AddsStrengthTimesTheNeighbourMean) {
   TLimbo buffer;
   buffer.Resize(5, 5);
   Diffuse(5, 5, buffer, 0.04, grid);
-  EXPECT_EQ(buffer[2][2], 18.0L / 8.0L * 0.04);
+  EXPECT_EQ(buffer[2][2], Extended{18.0} / 8.0 * 0.04);
   EXPECT_EQ(grid[2][2].Value, 1.59);
   // Every neighbour's increment comes from the values before the pass.
-  EXPECT_EQ(grid[1][1].Value, static_cast<double>((2 + 1 + 1.5L) / 8.0L * 0.04));
+  EXPECT_EQ(grid[1][1].Value, static_cast<double>((2 + 1 + Extended{1.5}) / 8.0 * 0.04));
 }
 
 TEST(DiffuseTest, NeighboursWrapAroundTheEdges) {
@@ -57,13 +57,13 @@ TEST(DiffuseTest, NarrowGridsMeetNeighboursMoreThanOnce) {
   TLimbo buffer;
   buffer.Resize(1, 3);
   Diffuse(1, 3, buffer, 8.0, column);
-  EXPECT_EQ(buffer[0][1], 3 * 1.0L + 2 * 10.0L + 3 * 100.0L);
+  EXPECT_EQ(buffer[0][1], Extended{3 * 1.0 + 2 * 10.0 + 3 * 100.0});
   EXPECT_EQ(column[0][1].Value, 10.0 + 323.0);
   // Two columns: each neighbour column is met three times on each side.
   TCellList two = GridOf(2, 1, {1.0, 4.0});
   buffer.Resize(2, 1);
   Diffuse(2, 1, buffer, 8.0, two);
-  EXPECT_EQ(buffer[0][0], 6 * 4.0L + 2 * 1.0L);
+  EXPECT_EQ(buffer[0][0], Extended{6 * 4.0 + 2 * 1.0});
 }
 
 TEST(DiffuseTest, StrengthZeroChangesNothingAndANegativeOneLowers) {
@@ -82,7 +82,7 @@ TEST(DiffuseTest, AValueBeyondTheDoubleRangeStopsThePassThere) {
   TLimbo buffer;
   buffer.Resize(3, 1);
   EXPECT_THROW(Diffuse(3, 1, buffer, 1.0, grid), EOverflow);
-  EXPECT_EQ(grid[0][0].Value, static_cast<double>(6 * static_cast<long double>(1.5e308) / 8));
+  EXPECT_EQ(grid[0][0].Value, static_cast<double>(6 * Extended{1.5e308} / 8));
   EXPECT_EQ(grid[1][0].Value, 1.5e308);     // the failing cell keeps its value
 }
 
@@ -121,11 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
             // 1 + 1 + 1 + 1 + 1e20 is halfway between 1e20 and the next extended,
             // 1e20 + 8, and ties to the even 1e20; each further 1 is lost, and taking
             // the centre off leaves 0 (the eight neighbours alone would sum to 8).
-            {"ones round a large centre", {{1, 1, 1}, {1, 1e20, 1}, {1, 1, 1}}, 0.0L},
+            {"ones round a large centre", {{1, 1, 1}, {1, 1e20, 1}, {1, 1, 1}}, 0.0},
             // 2^64 + 0.5 rounds to 2^64 (the extended step there is 2), - 1 gives
             // 2^64 - 1 exactly, and - 0.5 ties to the even 2^64 - 2; an eighth of that.
             // The neighbours alone sum to 2^64 - 1, column by column to 2^64.
-            {"mixed magnitudes", {{0x1p64, 0, 0}, {0, 0.5, 0}, {-1, 0, 0}}, 0x1p61L - 0.25L},
+            {"mixed magnitudes", {{0x1p64, 0, 0}, {0, 0.5, 0}, {-1, 0, 0}}, Extended{0x1p61} - 0.25},
         }),
         // Inside the grid, and on its corner, where the neighbourhood wraps.
         ::testing::Values(std::pair{2, 2}, std::pair{0, 0})));
@@ -202,7 +202,7 @@ TEST_F(DepositTest, NegativeScalingFailsAtTheFirstPositiveDistanceAfterTheMark) 
 }
 
 struct TLevelCase {
-  long double Min, Max;
+  Extended Min, Max;
   double Before;
   std::int32_t Level;
   double After;
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UpdateLevelTest,
     ::testing::ValuesIn(std::vector<TLevelCase>{
         {0, 10, 0, 255, 0},          {0, 10, 2.5, 192, 2.5},   {0, 10, 5, 128, 5},
-        {0, 10, 7.3, 69, 7.3},       {0, 10, 10, 0, 10},       {0.25L, 10.25L, 5.25, 128, 5},
+        {0, 10, 7.3, 69, 7.3},       {0, 10, 10, 0, 10},       {0.25, 10.25, 5.25, 128, 5},
         {0, kGlobalMaxStart, 0.04, 153, 0.04}, {0, kGlobalMaxStart, 0.0999, 1, 0.0999},
         {0, 25, 25, 1, 25},          {0, 1, 0, 255, 0},        {3, 5, 3, 255, 0},
     }));
@@ -251,27 +251,28 @@ class FindExtremesTest : public ::testing::Test {
 
 TEST_F(FindExtremesTest, AnAllZeroFieldGivesTheStartMaximumAndZero) {
   F.World.FindExtremes();
-  EXPECT_EQ(F.World.GlobalMax, 0.1L);
-  EXPECT_LT(F.World.GlobalMax, static_cast<long double>(0.1));
-  EXPECT_EQ(F.World.GlobalMin, 0.0L);
+  // The extended number nearest 0.1, just below the double 0.1.
+  EXPECT_EQ(BitsOf(F.World.GlobalMax), (TExtendedBits{0xCCCCCCCCCCCCCCCDu, 0x3FFB}));
+  EXPECT_LT(F.World.GlobalMax, 0.1);
+  EXPECT_EQ(F.World.GlobalMin, 0.0);
 }
 
 TEST_F(FindExtremesTest, TheDoubleTenthReplacesTheStartMaximum) {
   F.World.Cells[4][7].Value = 0.1;
   F.World.Cells[0][0].Value = -3.0;
   F.World.FindExtremes();
-  EXPECT_EQ(F.World.GlobalMax, static_cast<long double>(0.1));
-  EXPECT_EQ(F.World.GlobalMin, -3.0L);
+  EXPECT_EQ(F.World.GlobalMax, 0.1);
+  EXPECT_EQ(F.World.GlobalMin, -3.0);
 }
 
 TEST_F(FindExtremesTest, ValuesAllAboveTheStartMinimumKeepIt) {
   for (TCellRef cell : F.World.Cells.Flat()) cell.Value = 2e18;
   F.World.Cells[1][1].Value = 3e18;
   F.World.FindExtremes();
-  EXPECT_EQ(F.World.GlobalMin, 999999999999999999.0L);
-  EXPECT_EQ(F.World.GlobalMax, 3e18L);
+  EXPECT_EQ(F.World.GlobalMin, Extended{999999999999999999});
+  EXPECT_EQ(F.World.GlobalMax, 3e18);
   F.World.Render();
-  EXPECT_EQ(F.World.Cells[0][0].Value, static_cast<double>(2e18L - 999999999999999999.0L));
+  EXPECT_EQ(F.World.Cells[0][0].Value, static_cast<double>(Extended{2e18} - 999999999999999999));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(ConversionCorpusTest, DecimalNumbersMatchTheGrammarAndAReferenceConversion)
       try {
         const Extended value = StrToFloat(text, separator);
         ASSERT_TRUE(valid) << "accepted '" << text << "'";
-        ASSERT_EQ(value, test::ReferenceDecimal(text, separator)) << text;
+        ASSERT_TRUE(test::IsReferenceDecimal(value, text, separator)) << text;
       } catch (const EConvertError& e) {
         ASSERT_FALSE(valid) << "refused '" << text << "'";
         ASSERT_EQ(std::string(e.what()), "'" + text + "' is not a valid floating point value");

@@ -88,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, LevelFailureOrderTest,
     ::testing::Combine(
         ::testing::ValuesIn(std::vector<TLevelFailureCase>{
-            {"ShiftOverflowsInRow3", -0x1p1022L, 1.7e308L, 1.0, 1.7e308, 3, "Floating point overflow"},
-            {"ShiftOverflowsInRow5", -0x1p1022L, 1.7e308L, 1.0, 1.7e308, 5, "Floating point overflow"},
-            {"LevelOutOfRangeInRow3", -1000.0L, -745.0L, -900.0, 1e12, 3, "Invalid floating point operation"},
-            {"LevelOutOfRangeInRow5", -1000.0L, -745.0L, -900.0, 1e12, 5, "Invalid floating point operation"}}),
+            {"ShiftOverflowsInRow3", -0x1p1022, 1.7e308, 1.0, 1.7e308, 3, "Floating point overflow"},
+            {"ShiftOverflowsInRow5", -0x1p1022, 1.7e308, 1.0, 1.7e308, 5, "Floating point overflow"},
+            {"LevelOutOfRangeInRow3", -1000.0, -745.0, -900.0, 1e12, 3, "Invalid floating point operation"},
+            {"LevelOutOfRangeInRow5", -1000.0, -745.0, -900.0, 1e12, 5, "Invalid floating point operation"}}),
         kBandedThreads),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).Name) + "On" +
@@ -127,7 +127,7 @@ TEST_P(ZeroMinimumOrderTest, KeepsTheSignOfTheZeroFirstInRowOrder) {
   PlaceZeros(c, banded.World);
   plain.World.FindExtremes();
   banded.World.FindExtremes();
-  ASSERT_EQ(plain.World.GlobalMin, 0.0L);
+  ASSERT_EQ(plain.World.GlobalMin, 0.0);
   EXPECT_EQ(std::signbit(plain.World.GlobalMin), c.FirstNegative);
   EXPECT_EQ(std::signbit(banded.World.GlobalMin), c.FirstNegative);
   // The sign shows in the levelled values: -0 less a minimum of +0 stays -0.

@@ -46,7 +46,7 @@ class TScriptedWalk {
   }
 
   TWorldView View() const {
-    return {Cells, Agents, StepCount, 0.0L, 0.0L, 0, OntoVisited, Tally};
+    return {Cells, Agents, StepCount, 0.0, 0.0, 0, OntoVisited, Tally};
   }
 
   TCellList Cells;

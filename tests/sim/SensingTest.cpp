@@ -265,9 +265,9 @@ TEST_F(MoveTest, SensesNoisySamplesAndTheirShares) {
   World.Sense(0);
   EXPECT_EQ(Agent().Directions, (std::vector<TDirection>{{1, -1}, {1, 0}, {1, 1}}));
   EXPECT_EQ(Agent().SenseSum, 6.0);
-  EXPECT_EQ(Agent().Shares, (std::vector<double>{static_cast<double>(1.0L / 6 * 100),
-                                                static_cast<double>(2.5L / 6 * 100),
-                                                static_cast<double>(2.5L / 6 * 100)}));
+  EXPECT_EQ(Agent().Shares, (std::vector<double>{static_cast<double>(Extended{1.0} / 6 * 100),
+                                                static_cast<double>(Extended{2.5} / 6 * 100),
+                                                static_cast<double>(Extended{2.5} / 6 * 100)}));
 }
 
 TEST_F(MoveTest, StepsOneCellAndWrapsAtTheEdges) {

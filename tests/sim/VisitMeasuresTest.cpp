@@ -122,15 +122,15 @@ TEST(FieldShapeTest, TheValuesBeforeTheShift) {
   // Held 0 1 3 after a shift by 2: the field was 2 3 5, mean 10/3, deviation
   // sqrt(42/27).
   const std::vector<double> shifted = {0.0, 1.0, 3.0};
-  const std::optional<TFieldShape> field = FieldShapeOf(shifted, 2.0L);
+  const std::optional<TFieldShape> field = FieldShapeOf(shifted, 2.0);
   ASSERT_TRUE(field.has_value());
-  EXPECT_EQ(field->Low, 2.0L);
-  EXPECT_EQ(field->High, 5.0L);
-  EXPECT_EQ(field->Range(), 3.0L);
+  EXPECT_EQ(field->Low, 2.0);
+  EXPECT_EQ(field->High, 5.0);
+  EXPECT_EQ(field->Range(), 3.0);
   ASSERT_TRUE(field->Contrast.has_value());
   EXPECT_NEAR(*field->Contrast, std::sqrt(42.0 / 27) / (10.0 / 3), 1e-15);
   // A field of zeros has no contrast.
-  EXPECT_FALSE(FieldShapeOf(std::vector<double>{0.0, 0.0}, 0.0L)->Contrast.has_value());
+  EXPECT_FALSE(FieldShapeOf(std::vector<double>{0.0, 0.0}, 0.0)->Contrast.has_value());
 }
 
 TEST(VisitsTest, CountsGapsAndWhosePath) {

@@ -57,8 +57,8 @@ TEST(SetupTest, ANewWorldStartsWhiteWithItsAgentsPlaced) {
   for (const TCell& cell : f.World.Cells.Flat()) {
     ASSERT_EQ(cell.Level, 255);
     ASSERT_EQ(cell.Value, 0.0);
-    ASSERT_EQ(cell.MaxValue, 1.0L);
-    ASSERT_EQ(cell.MinValue, 0.0L);
+    ASSERT_EQ(cell.MaxValue, 1.0);
+    ASSERT_EQ(cell.MinValue, 0.0);
     ASSERT_EQ(cell.Visited, 0);
   }
   ASSERT_EQ(f.World.Agents.size(), 10u);
