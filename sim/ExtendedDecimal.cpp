@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <boost/multiprecision/cpp_int.hpp>
 #include <cstdint>
 #include <optional>
+
+#include <boost/multiprecision/cpp_int.hpp>
 
 #include "SoftExtended.h"
 
@@ -267,7 +268,7 @@ int PowerOfTwoFactor(TUint128 v) {
 
 // The texts that read back as x lie within half a place either side of it, the
 // ends included when its significand is even; below a power of two the place
-// halves. Times 4 / 2^e, x and the ends are whole numbers.
+// halves. Counted in units of 2^e, a quarter place, x and the ends are whole.
 struct TRoundingInterval {
   TUint128 Lower;
   TUint128 Middle;
@@ -278,18 +279,16 @@ struct TRoundingInterval {
 };
 
 TRoundingInterval RoundingIntervalOf(TExtendedBits x) {
-  // to_chars takes the narrow gap below every power of two, the least normal
-  // number's included, though the subnormal numbers below that one lie as
-  // close as the normal ones above.
-  const bool narrowBelow = x.Significand == kExtendedIntegerBit && ExponentOf(x) != 0;
+  // Below the least normal number the subnormal numbers keep its spacing.
+  const bool narrowBelow = x.Significand == kExtendedIntegerBit && ExponentOf(x) > 1;
   const TUint128 middle = TUint128{x.Significand} * 4;
   return {middle - (narrowBelow ? 1 : 2), middle, middle + 2,
           soft::ScaleExponentOf(x) - kExtendedBias - 63 - 2, (x.Significand & 1) == 0, narrowBelow};
 }
 
-// The interval in units of 10^Exponent, a unit a hundred times finer than the
-// place of x or less, each end and the middle cut down to a whole number, and
-// whether the cuts of the middle and the lower end dropped nothing.
+// The interval in units of 10^Exponent, forty or more to a place of x, each end
+// and the middle cut down to a whole number, and whether the cuts of the middle
+// and the lower end dropped nothing.
 struct TScaledInterval {
   TUint128 Low;
   TUint128 Middle;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <iosfwd>
 #include <type_traits>
 
 #include "ExtendedBits.h"
@@ -337,41 +338,10 @@ class TSoftExtended {
 
   constexpr explicit operator double() const { return soft::ToDouble(Bits); }
 
-  friend constexpr TSoftExtended operator+(TSoftExtended a, TSoftExtended b) {
-    return FromBits(soft::Add(a.Bits, b.Bits));
-  }
-  friend constexpr TSoftExtended operator-(TSoftExtended a, TSoftExtended b) {
-    return FromBits(soft::Subtract(a.Bits, b.Bits));
-  }
-  friend constexpr TSoftExtended operator*(TSoftExtended a, TSoftExtended b) {
-    return FromBits(soft::Multiply(a.Bits, b.Bits));
-  }
-  friend constexpr TSoftExtended operator/(TSoftExtended a, TSoftExtended b) {
-    return FromBits(soft::Divide(a.Bits, b.Bits));
-  }
-  friend constexpr TSoftExtended operator-(TSoftExtended a) { return FromBits(soft::Negate(a.Bits)); }
-  constexpr TSoftExtended& operator+=(TSoftExtended b) { return *this = *this + b; }
-  constexpr TSoftExtended& operator-=(TSoftExtended b) { return *this = *this - b; }
-  constexpr TSoftExtended& operator*=(TSoftExtended b) { return *this = *this * b; }
-  constexpr TSoftExtended& operator/=(TSoftExtended b) { return *this = *this / b; }
-
-  friend constexpr bool operator==(TSoftExtended a, TSoftExtended b) {
-    return soft::Compare(a.Bits, b.Bits) == 0;
-  }
-  friend constexpr bool operator<(TSoftExtended a, TSoftExtended b) {
-    return soft::Compare(a.Bits, b.Bits) == -1;
-  }
-  friend constexpr bool operator>(TSoftExtended a, TSoftExtended b) {
-    return soft::Compare(a.Bits, b.Bits) == 1;
-  }
-  friend constexpr bool operator<=(TSoftExtended a, TSoftExtended b) {
-    const int order = soft::Compare(a.Bits, b.Bits);
-    return order == -1 || order == 0;
-  }
-  friend constexpr bool operator>=(TSoftExtended a, TSoftExtended b) {
-    const int order = soft::Compare(a.Bits, b.Bits);
-    return order == 1 || order == 0;
-  }
+  constexpr TSoftExtended& operator+=(TSoftExtended b);
+  constexpr TSoftExtended& operator-=(TSoftExtended b);
+  constexpr TSoftExtended& operator*=(TSoftExtended b);
+  constexpr TSoftExtended& operator/=(TSoftExtended b);
 
  private:
   template <std::integral T>
@@ -384,6 +354,44 @@ class TSoftExtended {
 
   TExtendedBits Bits;
 };
+
+// The operators are free functions, not hidden friends, so that values that
+// convert to the type (a grid's entries) take them as the built-in type would.
+constexpr TSoftExtended operator+(TSoftExtended a, TSoftExtended b) {
+  return TSoftExtended::FromBits(soft::Add(a.ToBits(), b.ToBits()));
+}
+constexpr TSoftExtended operator-(TSoftExtended a, TSoftExtended b) {
+  return TSoftExtended::FromBits(soft::Subtract(a.ToBits(), b.ToBits()));
+}
+constexpr TSoftExtended operator*(TSoftExtended a, TSoftExtended b) {
+  return TSoftExtended::FromBits(soft::Multiply(a.ToBits(), b.ToBits()));
+}
+constexpr TSoftExtended operator/(TSoftExtended a, TSoftExtended b) {
+  return TSoftExtended::FromBits(soft::Divide(a.ToBits(), b.ToBits()));
+}
+constexpr TSoftExtended operator-(TSoftExtended a) {
+  return TSoftExtended::FromBits(soft::Negate(a.ToBits()));
+}
+constexpr TSoftExtended& TSoftExtended::operator+=(TSoftExtended b) { return *this = *this + b; }
+constexpr TSoftExtended& TSoftExtended::operator-=(TSoftExtended b) { return *this = *this - b; }
+constexpr TSoftExtended& TSoftExtended::operator*=(TSoftExtended b) { return *this = *this * b; }
+constexpr TSoftExtended& TSoftExtended::operator/=(TSoftExtended b) { return *this = *this / b; }
+
+constexpr bool operator==(TSoftExtended a, TSoftExtended b) { return soft::Compare(a.ToBits(), b.ToBits()) == 0; }
+constexpr bool operator!=(TSoftExtended a, TSoftExtended b) { return !(a == b); }
+constexpr bool operator<(TSoftExtended a, TSoftExtended b) { return soft::Compare(a.ToBits(), b.ToBits()) == -1; }
+constexpr bool operator>(TSoftExtended a, TSoftExtended b) { return soft::Compare(a.ToBits(), b.ToBits()) == 1; }
+constexpr bool operator<=(TSoftExtended a, TSoftExtended b) {
+  const int order = soft::Compare(a.ToBits(), b.ToBits());
+  return order == -1 || order == 0;
+}
+constexpr bool operator>=(TSoftExtended a, TSoftExtended b) {
+  const int order = soft::Compare(a.ToBits(), b.ToBits());
+  return order == 1 || order == 0;
+}
+
+// Writes the shortest text that reads back as x, as for the x87 kind.
+std::ostream& operator<<(std::ostream& out, TSoftExtended x);
 
 // The functions the x87 kind (X87Extended.h) offers under the same names.
 constexpr TExtendedBits BitsOf(TSoftExtended x) { return x.ToBits(); }

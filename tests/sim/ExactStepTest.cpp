@@ -2,7 +2,7 @@
 // x87 unit, compared after every step: every value bit for bit, level, visit
 // mark, distance, extreme, agent, move count and failure, and the pictures where
 // the fast world paints. The lanes audit themselves all the while (every accepted
-// lane computed on the x87 unit as well), and no lane may differ.
+// lane computed in Extended as well), and no lane may differ.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -61,7 +61,7 @@ TEST_P(ExactStepTest, GivesThePlainEvaluationStepForStep) {
     EXPECT_EQ(is.Mismatches, was.Mismatches) << kKernelNames[kernel];
     std::cout << "  " << kKernelNames[kernel] << ": " << is.Audited - was.Audited
               << " lanes accepted and audited, " << is.Fallbacks - was.Fallbacks
-              << " on the x87 unit\n";
+              << " in Extended\n";
   }
 }
 

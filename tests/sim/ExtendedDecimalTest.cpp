@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <boost/multiprecision/cpp_int.hpp>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <boost/multiprecision/cpp_int.hpp>
 
 #include "ExtendedBits.h"
 #include "ExtendedDecimal.h"
@@ -137,25 +138,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Reading, exact halfway texts of many digits ----
 
-std::string DecimalText(const TBigInteger& digits, long long exponent) {
-  return digits.str() + "e" + std::to_string(exponent);
+// significand * 2^exponent exactly: whole digits times a power of ten.
+struct TExactDecimal {
+  TBigInteger Digits;
+  long long Exponent;
+};
+
+TExactDecimal ExactDecimalOf(const TBigInteger& significand, long long exponent) {
+  if (exponent >= 0) return {significand << static_cast<unsigned>(exponent), 0};
+  return {significand * boost::multiprecision::pow(TBigInteger(5), static_cast<unsigned>(-exponent)), exponent};
 }
 
-// significand * 2^exponent written out exactly in decimal.
 std::string ExactText(const TBigInteger& significand, long long exponent) {
-  if (exponent >= 0) return DecimalText(significand << static_cast<unsigned>(exponent), 0);
-  return DecimalText(significand * boost::multiprecision::pow(TBigInteger(5), static_cast<unsigned>(-exponent)),
-                     exponent);
+  const TExactDecimal d = ExactDecimalOf(significand, exponent);
+  return d.Digits.str() + "e" + std::to_string(d.Exponent);
 }
 
-// The same number with a 1 added or taken away in the place count digits past its last.
+// The same number with direction (1, 0 or -1) added in the place count digits
+// past its last.
 std::string NudgedText(const TBigInteger& significand, long long exponent, int direction, int count) {
-  TBigInteger digits = exponent >= 0 ? TBigInteger(significand << static_cast<unsigned>(exponent))
-                                     : significand * boost::multiprecision::pow(TBigInteger(5),
-                                                                                static_cast<unsigned>(-exponent));
-  const long long decimalExponent = exponent >= 0 ? 0 : exponent;
-  digits = digits * boost::multiprecision::pow(TBigInteger(10), static_cast<unsigned>(count)) + direction;
-  return DecimalText(digits, decimalExponent - count);
+  const TExactDecimal d = ExactDecimalOf(significand, exponent);
+  const TBigInteger digits = d.Digits * boost::multiprecision::pow(TBigInteger(10), static_cast<unsigned>(count));
+  return TBigInteger(digits + direction).str() + "e" + std::to_string(d.Exponent - count);
 }
 
 struct TLongReadCase {
@@ -165,7 +169,7 @@ struct TLongReadCase {
 };
 
 std::vector<TLongReadCase> LongReadCases() {
-  const TBigInteger all64 = (TBigInteger(1) << 64) - 1;
+  const TBigInteger twoTo64 = TBigInteger(1) << 64;
   // Half the least subnormal number, 2^-16446, has 11496 significant digits;
   // 12000 more digits put the deciding one beyond any that can matter.
   return {
@@ -173,17 +177,15 @@ std::vector<TLongReadCase> LongReadCases() {
       {"just above half the least subnormal", NudgedText(1, -16446, 1, 12000), kLeastSubnormal},
       {"just below half the least subnormal", NudgedText(1, -16446, -1, 12000), kPositiveZero},
       {"three halves of the least subnormal: a tie, to the even 2", ExactText(3, -16446), {2, 0x0000}},
-      {"halfway between the largest subnormal and the least normal, up to the even one",
-       ExactText(all64, -16446), kLeastNormal},
-      {"just below that halfway mark", NudgedText(all64, -16446, -1, 200), kLargestSubnormal},
-      {"the halfway mark above the largest finite number overflows as a tie to even",
-       ExactText(2 * all64 + 1, 16383 - 63 - 1), kPositiveInfinity},
-      {"just below the halfway mark above the largest finite number",
-       NudgedText(2 * all64 + 1, 16383 - 63 - 1, -1, 300), kLargestFinite},
-      {"2^64 + 1 with its tie broken 500 digits further", NudgedText((TBigInteger(1) << 64) + 1, 0, 1, 500),
+      {"halfway from the largest subnormal to the least normal: a tie, to the even one",
+       ExactText(twoTo64 - 1, -16446), kLeastNormal},
+      {"just below that halfway mark", NudgedText(twoTo64 - 1, -16446, -1, 200), kLargestSubnormal},
+      {"halfway from the largest finite number to 2^16384: a tie, to the even overflow",
+       ExactText(2 * twoTo64 - 1, 16319), kPositiveInfinity},
+      {"just below that halfway mark", NudgedText(2 * twoTo64 - 1, 16319, -1, 300), kLargestFinite},
+      {"2^64 + 1 with its tie broken 500 digits further", NudgedText(twoTo64 + 1, 0, 1, 500),
        {0x8000000000000001u, 0x403F}},
-      {"2^64 + 1 with 500 zeros after it stays a tie", NudgedText((TBigInteger(1) << 64) + 1, 0, 0, 500),
-       kTwoTo64},
+      {"2^64 + 1 with 500 zeros after it stays a tie", NudgedText(twoTo64 + 1, 0, 0, 500), kTwoTo64},
   };
 }
 
@@ -239,6 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
         // nearer, but to_chars writes ...634e3, and so must this.
         {{0xC0AB56851B1A9D9Eu, 0x404A}, "56865937022914781634560", "5.6865937022914781634e+22"},
         {{0x818995CE7AA0E1B2u, 0x3BCD}, "5e-324", "5e-324"},
+        // Below 2^-50 the numbers lie half as close as above it, which leaves
+        // 8.881784197001252323e-16 a digit short of reading back as 2^-50.
+        {{0x8000000000000000u, 0x3FCD}, "8.8817841970012523234e-16", "8.8817841970012523234e-16"},
         {kLeastSubnormal, "4e-4951", "4e-4951"},
         {{1, 0x8000}, "-4e-4951", "-4e-4951"},
         {kLargestSubnormal, "3.362103143112093506e-4932", "3.362103143112093506e-4932"},

@@ -130,7 +130,7 @@ bool HalfwayBetweenDoubles(Extended sum) {
 // lies from four times above to 2^-12 of the growth's leading bit: the sums fall
 // on and next to the halfway points of both roundings, where a growth off by its
 // last bit would round the other way. Each sum against the growth's own sum in
-// extended, stored as double; on the SIMD lanes and on the x87 unit alone.
+// extended, stored as double; on the SIMD lanes and in Extended alone.
 // A single row of distances cells, cell x lying x pixels from cell (0, 0).
 struct TOneRow {
   explicit TOneRow(std::int32_t distances) {
@@ -160,7 +160,9 @@ TEST_P(DepositTableSumTest, AddsTheExtendedGrowthBitForBit) {
         std::vector<double> before(kDistances);
         for (std::int32_t x = 0; x < kDistances; ++x) {
           const Extended growth = Growth(x, scaling);
-          const int exponent = growth == 0 ? random.Random(40) - 20 : std::ilogb(growth);
+          // The growth's binary exponent; every nonzero growth here is a normal number.
+          const int exponent =
+              growth == 0 ? random.Random(40) - 20 : ExponentOf(BitsOf(growth)) - kExtendedBias;
           double value = sign * std::ldexp(1.0 + random.RandomReal(), exponent - place + 52);
           if (growth == 0 && place == 0) value = sign * 0.0;
           before[static_cast<std::size_t>(x)] = value;

@@ -88,7 +88,7 @@ void RunSideBySide(const TLongRunCase& c, int steps, int paintEvery, TSideBySide
   TWorldFixture fast;
   Build(plain, c);
   Build(fast, c);
-  // The plain world deposits from the tables on the x87 unit: FastDepositTest holds
+  // The plain world deposits from the tables in Extended: FastDepositTest holds
   // them to the direct evaluation, which costs a root per cell and agent.
   plain.World.Lanes = false;
   end = {};

@@ -49,7 +49,7 @@ struct TSideBySideEnd {
   std::string Failure;  // of the last step; "" for none
 };
 
-// Steps c's world on the lanes and on the x87 unit alone (Lanes false), from the
+// Steps c's world on the lanes and in Extended alone (Lanes false), from the
 // same setup, up to steps steps or a failure, and fails the test at the first step
 // where they differ: the failure, every cell (value bit for bit, level, visit
 // mark, distance, extremes), agent and move count, and every paintEvery-th step

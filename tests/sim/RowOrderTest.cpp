@@ -128,8 +128,8 @@ TEST_P(ZeroMinimumOrderTest, KeepsTheSignOfTheZeroFirstInRowOrder) {
   plain.World.FindExtremes();
   banded.World.FindExtremes();
   ASSERT_EQ(plain.World.GlobalMin, 0.0);
-  EXPECT_EQ(std::signbit(plain.World.GlobalMin), c.FirstNegative);
-  EXPECT_EQ(std::signbit(banded.World.GlobalMin), c.FirstNegative);
+  EXPECT_EQ(SignOf(BitsOf(plain.World.GlobalMin)), c.FirstNegative);
+  EXPECT_EQ(SignOf(BitsOf(banded.World.GlobalMin)), c.FirstNegative);
   // The sign shows in the levelled values: -0 less a minimum of +0 stays -0.
   plain.World.Render();
   banded.World.Render();

@@ -12,6 +12,9 @@
 
 #include "TrigTables.h"
 #include "agenten.h"
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#include "X87Extended.h"
+#endif
 
 namespace trevolin {
 namespace {

@@ -1,5 +1,5 @@
 // The step on its SIMD lanes as users run it, the audit off: the two-vector
-// loops, the stores of rows proved whole and the lanes settled on the x87 unit
+// loops, the stores of rows proved whole and the lanes settled in Extended
 // without a second look, beside the plain evaluation. Short runs of the long
 // runs' worlds, compared after every step.
 #include <gtest/gtest.h>
