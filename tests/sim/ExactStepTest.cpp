@@ -1,5 +1,5 @@
-// Long runs of the step on its exact SIMD lanes beside the plain evaluation on the
-// x87 unit, compared after every step: every value bit for bit, level, visit
+// Long runs of the step on its exact SIMD lanes beside the plain evaluation in
+// Extended, compared after every step: every value bit for bit, level, visit
 // mark, distance, extreme, agent, move count and failure, and the pictures where
 // the fast world paints. The lanes audit themselves all the while (every accepted
 // lane computed in Extended as well), and no lane may differ.

@@ -255,7 +255,7 @@ TEST(FastDepositRunTest, RunsStepForStepLikeTheDirectOne) {
 
 // A Diffuse that fails halfway through the grid, in the middle of a row, where Diffuse and Deposit run in
 // one pass over the rows: the rows deposited already are taken back, and the
-// cells are as Diffuse alone on the x87 unit leaves them, with the distances and
+// cells are as Diffuse alone in Extended leaves them, with the distances and
 // marks of the step before.
 TEST(FastDepositRunTest, AFailingDiffuseLeavesNoDeposit) {
   TWorldFixture f;

@@ -1,5 +1,5 @@
 // The bounds the lanes' proofs rest on, each met head on: rows just inside and
-// just past what a proof allows, against the x87 unit or against the rejection
+// just past what a proof allows, against Extended or against the rejection
 // the proof needs.
 #include <gtest/gtest.h>
 
@@ -31,13 +31,13 @@ struct TPaddedRow {
 // largest growth, or more: every sum rounds back to its value. A row at the top
 // of a binade, just below a power of two, is where that is closest: there half a
 // last place is a quarter of the value's own 2^-53. A growth of 2^-54 of the
-// value reaches that midpoint, and the x87 unit's two roundings carry the sum up
+// value reaches that midpoint, and Extended's two roundings carry the sum up
 // to the power of two.
 struct TFarAboveCase {
   const char* Name;
   int Binade;       // the values lie just below 2^(Binade + 1)
   int GrowthBelow;  // each growth is the value over 2^GrowthBelow
-  bool Moves;       // whether the x87 sum leaves the value
+  bool Moves;       // whether the Extended sum leaves the value
 };
 
 void PrintTo(const TFarAboveCase& c, std::ostream* out) { *out << c.Name; }

@@ -1,5 +1,5 @@
-// The long runs of the step on its exact SIMD lanes beside the plain evaluation on
-// the x87 unit: the table of worlds, and the run of one of them side by side,
+// The long runs of the step on its exact SIMD lanes beside the plain evaluation in
+// Extended: the table of worlds, and the run of one of them side by side,
 // compared after every step.
 #pragma once
 
