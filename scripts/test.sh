@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds Trevolin with warnings as errors and runs every test; then builds it
-# again under AddressSanitizer and UndefinedBehaviorSanitizer and runs them again,
+# Builds Trevolin with warnings as errors and runs every test; builds it again
+# with the soft kind of Extended, runs the core's and the tools' tests there and
+# holds its batch tool to the x87 build's, file for file; builds it again under
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test again;
+# cross-builds it for arm64 and runs its tests under qemu against the x86 build;
 # and last fuzzes the number conversions for a minute. There is no
 # ThreadSanitizer build: the step's bands of rows run on oneTBB, whose library is
 # not built for it, so it would take the library's own synchronisation for races;
@@ -13,8 +16,17 @@ export QT_QPA_PLATFORM=offscreen
 scripts/build.sh build -DTREVOLIN_WERROR=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 
+# The soft Extended on this x86 machine, where the x87 unit can vouch for it.
+scripts/build.sh build-soft -DTREVOLIN_WERROR=ON -DTREVOLIN_EXTENDED=soft \
+  -DTREVOLIN_BUILD_WINDOW=OFF -DTREVOLIN_BUILD_PYTHON=OFF -DTREVOLIN_BUILD_BENCH=OFF
+(cd build-soft && ctest --output-on-failure -j "$(nproc)" -E Sweep)
+scripts/compare-builds.sh build/tools/trevolin-batch build-soft/tools/trevolin-batch
+
 scripts/build.sh build-asan -DTREVOLIN_WERROR=ON -DTREVOLIN_SANITIZE=ON -DTREVOLIN_BUILD_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$(nproc)")
+
+scripts/build-arm64.sh build-arm64 -DTREVOLIN_WERROR=ON
+scripts/test-arm64.sh build-arm64 build
 
 scripts/fuzz.sh 60
