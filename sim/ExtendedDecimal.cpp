@@ -125,8 +125,8 @@ std::optional<TSignificantDigits> SignificantDigitsOf(const TDecimalParts& parts
   if (first == total) return std::nullopt;
   std::size_t last = total - 1;
   while (DigitAt(parts, last) == '0') --last;
-  const std::int64_t magnitude =
-      parts.Exponent + static_cast<std::int64_t>(parts.Whole.size()) - static_cast<std::int64_t>(first);
+  const std::int64_t magnitude = parts.Exponent + static_cast<std::int64_t>(parts.Whole.size()) -
+                                 static_cast<std::int64_t>(first);
   return TSignificantDigits{first, last, magnitude};
 }
 
@@ -147,24 +147,28 @@ constexpr std::array<TExtendedBits, kShortExponent + 1> ExactPowersOfTen() {
   std::uint64_t five = 1;
   for (std::int32_t e = 0; e <= kShortExponent; ++e) {
     const TExtendedBits power = soft::FromWhole(false, five);
-    powers[static_cast<std::size_t>(e)] = PackExtended(false, ExponentOf(power) + e, power.Significand);
+    powers[static_cast<std::size_t>(e)] =
+        PackExtended(false, ExponentOf(power) + e, power.Significand);
     five *= 5;
   }
   return powers;
 }
 
-inline constexpr std::array<TExtendedBits, kShortExponent + 1> kExactPowersOfTen = ExactPowersOfTen();
+inline constexpr std::array<TExtendedBits, kShortExponent + 1> kExactPowersOfTen =
+    ExactPowersOfTen();
 
 std::uint64_t ShortDigitValue(const TDecimalParts& parts, const TSignificantDigits& digits) {
   std::uint64_t value = 0;
-  for (std::size_t i = digits.First; i <= digits.Last; ++i) value = value * 10 + (DigitAt(parts, i) - '0');
+  for (std::size_t i = digits.First; i <= digits.Last; ++i)
+    value = value * 10 + (DigitAt(parts, i) - '0');
   return value;
 }
 
 TExtendedBits ShortDecimal(const TDecimalParts& parts, const TSignificantDigits& digits) {
   const TExtendedBits whole = soft::FromWhole(parts.Negative, ShortDigitValue(parts, digits));
   const std::int64_t exponent = digits.Exponent();
-  if (exponent >= 0) return soft::Multiply(whole, kExactPowersOfTen[static_cast<std::size_t>(exponent)]);
+  if (exponent >= 0)
+    return soft::Multiply(whole, kExactPowersOfTen[static_cast<std::size_t>(exponent)]);
   return soft::Divide(whole, kExactPowersOfTen[static_cast<std::size_t>(-exponent)]);
 }
 
@@ -193,7 +197,8 @@ inline constexpr std::size_t kDecidingDigits = 11600;
 
 // The nonzero number (whole + a fraction) * 2^scale, where inexact says whether
 // the fraction is nonzero, rounded once.
-TExtendedBits RoundBinary(bool negative, const TBigInteger& whole, bool inexact, std::int32_t scale) {
+TExtendedBits RoundBinary(bool negative, const TBigInteger& whole, bool inexact,
+                          std::int32_t scale) {
   const auto bits = static_cast<std::int32_t>(boost::multiprecision::msb(whole)) + 1;
   TUint128 wide = 0;
   if (bits > 128) {
@@ -221,13 +226,15 @@ TExtendedBits ExactDecimal(bool negative, const TBigInteger& whole, std::int64_t
              static_cast<std::int64_t>(boost::multiprecision::msb(whole)));
   TBigInteger quotient;
   TBigInteger remainder;
-  boost::multiprecision::divide_qr(whole << static_cast<unsigned>(shift), divisor, quotient, remainder);
+  boost::multiprecision::divide_qr(whole << static_cast<unsigned>(shift), divisor, quotient,
+                                   remainder);
   return RoundBinary(negative, quotient, remainder != 0, -static_cast<std::int32_t>(shift));
 }
 
 TExtendedBits LongDecimal(const TDecimalParts& parts, const TSignificantDigits& digits) {
   if (digits.Count() <= kDecidingDigits) {
-    return ExactDecimal(parts.Negative, BigDigitValue(parts, digits.First, digits.Last), digits.Exponent());
+    return ExactDecimal(parts.Negative, BigDigitValue(parts, digits.First, digits.Last),
+                        digits.Exponent());
   }
   // The last significant digit is nonzero, so something nonzero is cut off.
   const TBigInteger kept = BigDigitValue(parts, digits.First, digits.First + kDecidingDigits - 1);
@@ -263,7 +270,8 @@ int PowerOfFiveFactor(TUint128 v) {
 
 int PowerOfTwoFactor(TUint128 v) {
   const auto low = static_cast<std::uint64_t>(v);
-  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<std::uint64_t>(v >> 64));
+  return low != 0 ? std::countr_zero(low)
+                  : 64 + std::countr_zero(static_cast<std::uint64_t>(v >> 64));
 }
 
 // The texts that read back as x lie within half a place either side of it, the
@@ -282,8 +290,12 @@ TRoundingInterval RoundingIntervalOf(TExtendedBits x) {
   // Below the least normal number the subnormal numbers keep its spacing.
   const bool narrowBelow = x.Significand == kExtendedIntegerBit && ExponentOf(x) > 1;
   const TUint128 middle = TUint128{x.Significand} * 4;
-  return {middle - (narrowBelow ? 1 : 2), middle, middle + 2,
-          soft::ScaleExponentOf(x) - kExtendedBias - 63 - 2, (x.Significand & 1) == 0, narrowBelow};
+  return {middle - (narrowBelow ? 1 : 2),
+          middle,
+          middle + 2,
+          soft::ScaleExponentOf(x) - kExtendedBias - 63 - 2,
+          (x.Significand & 1) == 0,
+          narrowBelow};
 }
 
 // The interval in units of 10^Exponent, forty or more to a place of x, each end
@@ -302,10 +314,10 @@ TUint128 ScaledDown(TUint128 v, const TBigInteger& up, const TBigInteger& down) 
   return Uint128From(BigFrom(v) * up / down);
 }
 
-TScaledInterval ScaleDown(const TRoundingInterval& r, const TBigInteger& up, const TBigInteger& down,
-                          std::int32_t exponent) {
-  return {ScaledDown(r.Lower, up, down), ScaledDown(r.Middle, up, down), ScaledDown(r.Upper, up, down),
-          exponent};
+TScaledInterval ScaleDown(const TRoundingInterval& r, const TBigInteger& up,
+                          const TBigInteger& down, std::int32_t exponent) {
+  return {ScaledDown(r.Lower, up, down), ScaledDown(r.Middle, up, down),
+          ScaledDown(r.Upper, up, down), exponent};
 }
 
 // Whether the cuts dropped anything is settled as to_chars settles it, which
@@ -329,8 +341,9 @@ TScaledInterval ScaledAbove(const TRoundingInterval& r) {
 TScaledInterval ScaledBelow(const TRoundingInterval& r) {
   const std::int32_t e = -r.BinaryExponent;
   const std::int32_t q = FloorLog10OfPowerOfFive(e) - (e > 1 ? 1 : 0);
-  TScaledInterval s = ScaleDown(r, boost::multiprecision::pow(TBigInteger(5), static_cast<unsigned>(e - q)),
-                                TBigInteger(1) << static_cast<unsigned>(q), q - e);
+  TScaledInterval s =
+      ScaleDown(r, boost::multiprecision::pow(TBigInteger(5), static_cast<unsigned>(e - q)),
+                TBigInteger(1) << static_cast<unsigned>(q), q - e);
   if (q <= 1) {
     s.MiddleWhole = true;
     if (r.EndsIncluded) {
@@ -368,7 +381,8 @@ TDecimal ShortestDecimal(TExtendedBits x) {
   if (s.LowWhole) {
     while (s.Low != 0 && s.Low % 10 == 0) DropDigit(s, lastDropped);
   }
-  if (s.MiddleWhole && lastDropped == 5 && s.Middle % 2 == 0) lastDropped = 4;  // a tie goes to even
+  if (s.MiddleWhole && lastDropped == 5 && s.Middle % 2 == 0)
+    lastDropped = 4;  // a tie goes to even
   const bool lowTaken = r.EndsIncluded && s.LowWhole;
   const bool up = (s.Middle == s.Low && !lowTaken) || lastDropped >= 5;
   return {s.Middle + (up ? 1 : 0), s.Exponent};
@@ -376,7 +390,8 @@ TDecimal ShortestDecimal(TExtendedBits x) {
 
 std::string ExponentText(std::int32_t exponent) {
   std::string text = exponent < 0 ? "e-" : "e+";
-  const std::string digits = DecimalDigits(static_cast<TUint128>(exponent < 0 ? -exponent : exponent));
+  const std::string digits =
+      DecimalDigits(static_cast<TUint128>(exponent < 0 ? -exponent : exponent));
   if (digits.size() < 2) text += '0';
   return text + digits;
 }
@@ -391,7 +406,8 @@ std::string ScientificText(const TDecimal& d) {
 // x, a whole number below 2^127.
 std::string WholeNumberText(TExtendedBits x) {
   const std::int32_t shift = soft::ScaleExponentOf(x) - kExtendedBias - 63;
-  const TUint128 whole = shift >= 0 ? TUint128{x.Significand} << shift : TUint128{x.Significand} >> -shift;
+  const TUint128 whole =
+      shift >= 0 ? TUint128{x.Significand} << shift : TUint128{x.Significand} >> -shift;
   return DecimalDigits(whole);
 }
 
@@ -402,8 +418,10 @@ std::string FixedText(TExtendedBits x, const TDecimal& d) {
   if (d.Exponent >= 0) return WholeNumberText(x);
   const std::string digits = DecimalDigits(d.Digits);
   const auto fractionDigits = static_cast<std::size_t>(-d.Exponent);
-  if (digits.size() <= fractionDigits) return "0." + std::string(fractionDigits - digits.size(), '0') + digits;
-  return digits.substr(0, digits.size() - fractionDigits) + '.' + digits.substr(digits.size() - fractionDigits);
+  if (digits.size() <= fractionDigits)
+    return "0." + std::string(fractionDigits - digits.size(), '0') + digits;
+  return digits.substr(0, digits.size() - fractionDigits) + '.' +
+         digits.substr(digits.size() - fractionDigits);
 }
 
 // The length of FixedText, counted on d alone: a whole number has as many
@@ -431,7 +449,8 @@ TExtendedBits ExtendedFromDecimal(std::string_view canonical) {
   if (digits->Magnitude > kLargestFiniteMagnitude) return soft::Infinity(parts->Negative);
   if (digits->Magnitude < kSmallestNonzeroMagnitude) return soft::Zero(parts->Negative);
   const std::int64_t exponent = digits->Exponent();
-  if (digits->Count() <= kShortDigits && exponent >= -kShortExponent && exponent <= kShortExponent) {
+  if (digits->Count() <= kShortDigits && exponent >= -kShortExponent &&
+      exponent <= kShortExponent) {
     return ShortDecimal(*parts, *digits);
   }
   return LongDecimal(*parts, *digits);

@@ -32,9 +32,7 @@ constexpr bool IsNaN(TExtendedBits x) {
 constexpr bool IsInfinity(TExtendedBits x) {
   return ExponentOf(x) == kExtendedTopExponent && (x.Significand << 1) == 0;
 }
-constexpr bool IsZero(TExtendedBits x) {
-  return ExponentOf(x) == 0 && x.Significand == 0;
-}
+constexpr bool IsZero(TExtendedBits x) { return ExponentOf(x) == 0 && x.Significand == 0; }
 constexpr TExtendedBits Infinity(bool sign) {
   return PackExtended(sign, kExtendedTopExponent, kExtendedIntegerBit);
 }
@@ -220,7 +218,8 @@ constexpr TExtendedBits FromDouble(double value) {
   const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
   if (exponent == 0x7FF) {
     if (fraction == 0) return Infinity(sign);
-    return PackExtended(sign, kExtendedTopExponent, kExtendedIntegerBit | kHalf >> 1 | fraction << 11);
+    return PackExtended(sign, kExtendedTopExponent,
+                        kExtendedIntegerBit | kHalf >> 1 | fraction << 11);
   }
   if (exponent == 0) {
     if (fraction == 0) return Zero(sign);
@@ -377,10 +376,16 @@ constexpr TSoftExtended& TSoftExtended::operator-=(TSoftExtended b) { return *th
 constexpr TSoftExtended& TSoftExtended::operator*=(TSoftExtended b) { return *this = *this * b; }
 constexpr TSoftExtended& TSoftExtended::operator/=(TSoftExtended b) { return *this = *this / b; }
 
-constexpr bool operator==(TSoftExtended a, TSoftExtended b) { return soft::Compare(a.ToBits(), b.ToBits()) == 0; }
+constexpr bool operator==(TSoftExtended a, TSoftExtended b) {
+  return soft::Compare(a.ToBits(), b.ToBits()) == 0;
+}
 constexpr bool operator!=(TSoftExtended a, TSoftExtended b) { return !(a == b); }
-constexpr bool operator<(TSoftExtended a, TSoftExtended b) { return soft::Compare(a.ToBits(), b.ToBits()) == -1; }
-constexpr bool operator>(TSoftExtended a, TSoftExtended b) { return soft::Compare(a.ToBits(), b.ToBits()) == 1; }
+constexpr bool operator<(TSoftExtended a, TSoftExtended b) {
+  return soft::Compare(a.ToBits(), b.ToBits()) == -1;
+}
+constexpr bool operator>(TSoftExtended a, TSoftExtended b) {
+  return soft::Compare(a.ToBits(), b.ToBits()) == 1;
+}
 constexpr bool operator<=(TSoftExtended a, TSoftExtended b) {
   const int order = soft::Compare(a.ToBits(), b.ToBits());
   return order == -1 || order == 0;
@@ -398,9 +403,12 @@ constexpr TExtendedBits BitsOf(TSoftExtended x) { return x.ToBits(); }
 constexpr bool IsNaN(TSoftExtended x) { return soft::IsNaN(x.ToBits()); }
 constexpr TSoftExtended Abs(TSoftExtended x) {
   const TExtendedBits bits = x.ToBits();
-  return TSoftExtended::FromBits({bits.Significand, static_cast<std::uint16_t>(bits.SignExponent & 0x7FFF)});
+  return TSoftExtended::FromBits(
+      {bits.Significand, static_cast<std::uint16_t>(bits.SignExponent & 0x7FFF)});
 }
-inline TSoftExtended SquareRootOf(TSoftExtended x) { return TSoftExtended::FromBits(soft::SquareRoot(x.ToBits())); }
+inline TSoftExtended SquareRootOf(TSoftExtended x) {
+  return TSoftExtended::FromBits(soft::SquareRoot(x.ToBits()));
+}
 constexpr TSoftExtended NearestWhole(TSoftExtended x) {
   return TSoftExtended::FromBits(soft::RoundToWhole(x.ToBits(), soft::TWholeRounding::Nearest));
 }

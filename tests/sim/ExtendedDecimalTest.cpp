@@ -146,7 +146,9 @@ struct TExactDecimal {
 
 TExactDecimal ExactDecimalOf(const TBigInteger& significand, long long exponent) {
   if (exponent >= 0) return {significand << static_cast<unsigned>(exponent), 0};
-  return {significand * boost::multiprecision::pow(TBigInteger(5), static_cast<unsigned>(-exponent)), exponent};
+  return {
+      significand * boost::multiprecision::pow(TBigInteger(5), static_cast<unsigned>(-exponent)),
+      exponent};
 }
 
 std::string ExactText(const TBigInteger& significand, long long exponent) {
@@ -156,9 +158,11 @@ std::string ExactText(const TBigInteger& significand, long long exponent) {
 
 // The same number with direction (1, 0 or -1) added in the place count digits
 // past its last.
-std::string NudgedText(const TBigInteger& significand, long long exponent, int direction, int count) {
+std::string NudgedText(const TBigInteger& significand, long long exponent, int direction,
+                       int count) {
   const TExactDecimal d = ExactDecimalOf(significand, exponent);
-  const TBigInteger digits = d.Digits * boost::multiprecision::pow(TBigInteger(10), static_cast<unsigned>(count));
+  const TBigInteger digits =
+      d.Digits * boost::multiprecision::pow(TBigInteger(10), static_cast<unsigned>(count));
   return TBigInteger(digits + direction).str() + "e" + std::to_string(d.Exponent - count);
 }
 
@@ -176,16 +180,20 @@ std::vector<TLongReadCase> LongReadCases() {
       {"half the least subnormal: a tie, to the even zero", ExactText(1, -16446), kPositiveZero},
       {"just above half the least subnormal", NudgedText(1, -16446, 1, 12000), kLeastSubnormal},
       {"just below half the least subnormal", NudgedText(1, -16446, -1, 12000), kPositiveZero},
-      {"three halves of the least subnormal: a tie, to the even 2", ExactText(3, -16446), {2, 0x0000}},
+      {"three halves of the least subnormal: a tie, to the even 2",
+       ExactText(3, -16446),
+       {2, 0x0000}},
       {"halfway from the largest subnormal to the least normal: a tie, to the even one",
        ExactText(twoTo64 - 1, -16446), kLeastNormal},
       {"just below that halfway mark", NudgedText(twoTo64 - 1, -16446, -1, 200), kLargestSubnormal},
       {"halfway from the largest finite number to 2^16384: a tie, to the even overflow",
        ExactText(2 * twoTo64 - 1, 16319), kPositiveInfinity},
       {"just below that halfway mark", NudgedText(2 * twoTo64 - 1, 16319, -1, 300), kLargestFinite},
-      {"2^64 + 1 with its tie broken 500 digits further", NudgedText(twoTo64 + 1, 0, 1, 500),
+      {"2^64 + 1 with its tie broken 500 digits further",
+       NudgedText(twoTo64 + 1, 0, 1, 500),
        {0x8000000000000001u, 0x403F}},
-      {"2^64 + 1 with 500 zeros after it stays a tie", NudgedText(twoTo64 + 1, 0, 0, 500), kTwoTo64},
+      {"2^64 + 1 with 500 zeros after it stays a tie", NudgedText(twoTo64 + 1, 0, 0, 500),
+       kTwoTo64},
   };
 }
 
@@ -250,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
         {kLeastNormal, "3.3621031431120935063e-4932", "3.3621031431120935063e-4932"},
         {{0xD72CB2A95C7EF6CDu, 0x7FFE}, "1e+4932", "1e+4932"},
         {kLargestFinite, "1.189731495357231765e+4932", "1.189731495357231765e+4932"},
-        {{0xFFFFFFFFFFFFFFFFu, 0xFFFE}, "-1.189731495357231765e+4932", "-1.189731495357231765e+4932"},
+        {{0xFFFFFFFFFFFFFFFFu, 0xFFFE},
+         "-1.189731495357231765e+4932",
+         "-1.189731495357231765e+4932"},
     }));
 
 #if LDBL_MANT_DIG == 64
@@ -279,14 +289,16 @@ TExtendedBits ReferenceRead(const std::string& text) {
 std::string ReferenceText(TExtendedBits x, bool scientific) {
   char text[64];
   const long double value = LongDoubleOf(x);
-  const auto result = scientific ? std::to_chars(text, text + sizeof text, value, std::chars_format::scientific)
-                                 : std::to_chars(text, text + sizeof text, value);
+  const auto result =
+      scientific ? std::to_chars(text, text + sizeof text, value, std::chars_format::scientific)
+                 : std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
 
 std::string DigitsText(long double value, int precision) {
   char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
   return std::string(text, result.ptr);
 }
 
@@ -322,7 +334,8 @@ class TWriteComparer {
       const std::string expected = ReferenceText(x, scientific);
       if (got == expected) continue;
       ++Failures;
-      ADD_FAILURE() << BitsText(x) << (scientific ? " scientific: " : ": ") << got << ", to_chars " << expected;
+      ADD_FAILURE() << BitsText(x) << (scientific ? " scientific: " : ": ") << got << ", to_chars "
+                    << expected;
     }
   }
   bool Enough() const { return Failures >= 10; }
@@ -371,21 +384,28 @@ class TCorpus {
   // Any finite extended number, its exponent uniform over the whole range or
   // within a band around 1 that holds the program's numbers and both notations.
   TExtendedBits Value() {
-    const auto exponent = static_cast<std::uint16_t>(OneIn(2) ? Below(0x7FFF) : kExtendedBias - 80 + Below(180));
+    const auto exponent =
+        static_cast<std::uint16_t>(OneIn(2) ? Below(0x7FFF) : kExtendedBias - 80 + Below(180));
     std::uint64_t significand = Random();
     if (OneIn(4)) significand &= ~std::uint64_t{0} << Below(64);  // fewer digits, more ties
-    significand = exponent == 0 ? significand & ~kExtendedIntegerBit : significand | kExtendedIntegerBit;
+    significand =
+        exponent == 0 ? significand & ~kExtendedIntegerBit : significand | kExtendedIntegerBit;
     return PackExtended(OneIn(2), exponent, significand);
   }
 
  private:
   long long MagnitudeOfText() {
     switch (Below(5)) {
-      case 0: return static_cast<long long>(Below(61)) - 30;
-      case 1: return static_cast<long long>(Below(1001)) - 500;
-      case 2: return -4970 + static_cast<long long>(Below(60));
-      case 3: return 4900 + static_cast<long long>(Below(40));
-      default: return static_cast<long long>(Below(9901)) - 4950;
+      case 0:
+        return static_cast<long long>(Below(61)) - 30;
+      case 1:
+        return static_cast<long long>(Below(1001)) - 500;
+      case 2:
+        return -4970 + static_cast<long long>(Below(60));
+      case 3:
+        return 4900 + static_cast<long long>(Below(40));
+      default:
+        return static_cast<long long>(Below(9901)) - 4950;
     }
   }
 
@@ -421,8 +441,10 @@ TEST(ExtendedDecimalReferenceTest, MidpointsBetweenNeighboursReadAsStrtoldReadsT
     const TBigInteger midpoint = 2 * TBigInteger(x.Significand) + 1;
     const std::string sign = SignOf(x) ? "-" : "";
     comparer.Check(sign + ExactText(midpoint, place - 1));
-    comparer.Check(sign + NudgedText(midpoint, place - 1, 1, 1 + static_cast<int>(corpus.Below(30))));
-    comparer.Check(sign + NudgedText(midpoint, place - 1, -1, 1 + static_cast<int>(corpus.Below(30))));
+    comparer.Check(sign +
+                   NudgedText(midpoint, place - 1, 1, 1 + static_cast<int>(corpus.Below(30))));
+    comparer.Check(sign +
+                   NudgedText(midpoint, place - 1, -1, 1 + static_cast<int>(corpus.Below(30))));
   }
   EXPECT_EQ(comparer.Count, 1800);
 }
@@ -441,15 +463,18 @@ TEST(ExtendedDecimalReferenceTest, ShortestTextsOfManyFivesAreWhatToCharsWrites)
   TCorpus corpus(5);
   TWriteComparer comparer;
   for (std::int32_t e = 0; e < 135 && !comparer.Enough(); ++e) {
-    const std::int32_t q = static_cast<std::int32_t>((std::int64_t{e} * 1292913987) >> 32) - (e > 3 ? 1 : 0);
-    TBigInteger power = boost::multiprecision::pow(TBigInteger(5), static_cast<unsigned>(std::max(q - 1, 0)));
+    const std::int32_t q =
+        static_cast<std::int32_t>((std::int64_t{e} * 1292913987) >> 32) - (e > 3 ? 1 : 0);
+    TBigInteger power =
+        boost::multiprecision::pow(TBigInteger(5), static_cast<unsigned>(std::max(q - 1, 0)));
     if (power >= TBigInteger(1) << 63) break;
     // The multiples of the power with the integer bit set.
     const auto factor = static_cast<std::uint64_t>(power);
     const std::uint64_t first = (kExtendedIntegerBit - 1) / factor + 1;
     const std::uint64_t count = UINT64_MAX / factor - first + 1;
     for (int i = 0; i < 40; ++i) {
-      comparer.Check(PackExtended(false, kExtendedBias + 65 + e, (first + corpus.Below(count)) * factor));
+      comparer.Check(
+          PackExtended(false, kExtendedBias + 65 + e, (first + corpus.Below(count)) * factor));
     }
   }
   EXPECT_GT(comparer.Count, 2000);

@@ -76,42 +76,42 @@ class TMismatches {
 // infinities and a NaN; each with both signs.
 std::vector<TExtendedBits> EdgeValues() {
   const std::vector<TExtendedBits> magnitudes = {
-      {0, 0},                                        // zero
-      {1, 0},                                        // least subnormal
-      {0x7FFFFFFFFFFFFFFFu, 0},                      // largest subnormal
-      {0x8000000000000000u, 1},                      // least normal
+      {0, 0},                    // zero
+      {1, 0},                    // least subnormal
+      {0x7FFFFFFFFFFFFFFFu, 0},  // largest subnormal
+      {0x8000000000000000u, 1},  // least normal
       {0x8000000000000001u, 1},
-      {0xFFFFFFFFFFFFFFFFu, 0x7FFE},                 // largest
+      {0xFFFFFFFFFFFFFFFFu, 0x7FFE},  // largest
       {0xFFFFFFFFFFFFFFFEu, 0x7FFE},
       {0x8000000000000000u, 0x7FFE},
-      {0x8000000000000000u, 0x3FFF},                 // 1
-      {0x8000000000000001u, 0x3FFF},                 // 1 + ulp
-      {0xFFFFFFFFFFFFFFFFu, 0x3FFE},                 // 1 - ulp/2
-      {0x8000000000000000u, 0x3FFE},                 // 0.5
+      {0x8000000000000000u, 0x3FFF},  // 1
+      {0x8000000000000001u, 0x3FFF},  // 1 + ulp
+      {0xFFFFFFFFFFFFFFFFu, 0x3FFE},  // 1 - ulp/2
+      {0x8000000000000000u, 0x3FFE},  // 0.5
       {0x8000000000000001u, 0x3FFE},
-      {0xC000000000000000u, 0x3FFF},                 // 1.5
-      {0xA000000000000000u, 0x4000},                 // 2.5
-      {0xC000000000000000u, 0x4000},                 // 3
-      {0x8000000000000400u, 0x3FFF},                 // 1 + 2^-53: a double tie
-      {0x8000000000000C00u, 0x3FFF},                 // 1 + 3 2^-53: a double tie
-      {0x8000000000000401u, 0x3FFF},                 // just above a double tie
-      {0xFFFFFFFFFFFFF800u, 0x43FE},                 // the largest double
-      {0xFFFFFFFFFFFFFC00u, 0x43FE},                 // its tie with 2^1024
+      {0xC000000000000000u, 0x3FFF},  // 1.5
+      {0xA000000000000000u, 0x4000},  // 2.5
+      {0xC000000000000000u, 0x4000},  // 3
+      {0x8000000000000400u, 0x3FFF},  // 1 + 2^-53: a double tie
+      {0x8000000000000C00u, 0x3FFF},  // 1 + 3 2^-53: a double tie
+      {0x8000000000000401u, 0x3FFF},  // just above a double tie
+      {0xFFFFFFFFFFFFF800u, 0x43FE},  // the largest double
+      {0xFFFFFFFFFFFFFC00u, 0x43FE},  // its tie with 2^1024
       {0xFFFFFFFFFFFFFBFFu, 0x43FE},
-      {0x8000000000000000u, 0x3C01},                 // the least normal double
-      {0x8000000000000000u, 0x3BCD},                 // the least subnormal double
-      {0x8000000000000000u, 0x3BCC},                 // half of it
+      {0x8000000000000000u, 0x3C01},  // the least normal double
+      {0x8000000000000000u, 0x3BCD},  // the least subnormal double
+      {0x8000000000000000u, 0x3BCC},  // half of it
       {0x8000000000000001u, 0x3BCC},
-      {0xC000000000000000u, 0x3BCD},                 // 1.5 of it
-      {0xFFFFFFFFFFFFFFFFu, 0x3C00},                 // just below the least normal double
-      {0x8000000000000000u, 0x401D},                 // 2^30
-      {0xFFFFFFFE00000000u, 0x401D},                 // 2^31 - 1
-      {0xFFFFFFFF00000000u, 0x401D},                 // 2^31 - 0.5
-      {0x8000000000000000u, 0x401E},                 // 2^31
-      {0x8000000000000000u, 0x403E},                 // 2^63
-      {0xFFFFFFFFFFFFFFFFu, 0x403E},                 // 2^64 - 1
-      {0x8000000000000000u, 0x7FFF},                 // infinity
-      {0xC000000000000000u, 0x7FFF},                 // a NaN
+      {0xC000000000000000u, 0x3BCD},  // 1.5 of it
+      {0xFFFFFFFFFFFFFFFFu, 0x3C00},  // just below the least normal double
+      {0x8000000000000000u, 0x401D},  // 2^30
+      {0xFFFFFFFE00000000u, 0x401D},  // 2^31 - 1
+      {0xFFFFFFFF00000000u, 0x401D},  // 2^31 - 0.5
+      {0x8000000000000000u, 0x401E},  // 2^31
+      {0x8000000000000000u, 0x403E},  // 2^63
+      {0xFFFFFFFFFFFFFFFFu, 0x403E},  // 2^64 - 1
+      {0x8000000000000000u, 0x7FFF},  // infinity
+      {0xC000000000000000u, 0x7FFF},  // a NaN
   };
   std::vector<TExtendedBits> values;
   for (const TExtendedBits m : magnitudes) {
@@ -142,19 +142,27 @@ std::int32_t RandomExponent(std::mt19937_64& random) {
     return static_cast<std::int32_t>(low + static_cast<std::int32_t>(random() % (high - low + 1)));
   };
   switch (random() % 6) {
-    case 0: return within(0, 0x7FFE);
-    case 1: return within(0, 80);
-    case 2: return within(0x7FFE - 80, 0x7FFE);
-    case 3: return within(0x3FFF - 80, 0x3FFF + 80);
-    case 4: return within(0x3FFF - 1022 - 70, 0x3FFF - 1022 + 5);
-    default: return within(0x3FFF + 1023 - 5, 0x3FFF + 1023 + 5);
+    case 0:
+      return within(0, 0x7FFE);
+    case 1:
+      return within(0, 80);
+    case 2:
+      return within(0x7FFE - 80, 0x7FFE);
+    case 3:
+      return within(0x3FFF - 80, 0x3FFF + 80);
+    case 4:
+      return within(0x3FFF - 1022 - 70, 0x3FFF - 1022 + 5);
+    default:
+      return within(0x3FFF + 1023 - 5, 0x3FFF + 1023 + 5);
   }
 }
 
 // A finite number in one of the x87 unit's own encodings.
 TExtendedBits Canonical(bool sign, std::int32_t exponent, std::uint64_t significand) {
-  if (exponent == 0) significand &= ~kExtendedIntegerBit;
-  else significand |= kExtendedIntegerBit;
+  if (exponent == 0)
+    significand &= ~kExtendedIntegerBit;
+  else
+    significand |= kExtendedIntegerBit;
   return PackExtended(sign, exponent, significand);
 }
 
@@ -195,7 +203,8 @@ void CheckBinary(const TBinaryOperation& op, TExtendedBits a, TExtendedBits b, T
   const TExtendedBits soft = op.Soft(a, b);
   const long double hard = op.Hard(X87FromBits(a), X87FromBits(b));
   m.Check(Same(soft, hard), [&] {
-    return Hex(a) + " " + op.Name + " " + Hex(b) + ": soft " + Hex(soft) + ", x87 " + Hex(BitsOf(hard));
+    return Hex(a) + " " + op.Name + " " + Hex(b) + ": soft " + Hex(soft) + ", x87 " +
+           Hex(BitsOf(hard));
   });
 }
 
@@ -223,14 +232,18 @@ TEST(SoftExtendedTest, ArithmeticOnRandomOperandsIsTheX87Units) {
 void CheckUnary(TExtendedBits x, TMismatches& m) {
   const TExtendedBits root = soft::SquareRoot(x);
   const long double hardRoot = std::sqrt(X87FromBits(x));
-  m.Check(Same(root, hardRoot),
-          [&] { return "sqrt " + Hex(x) + ": soft " + Hex(root) + ", x87 " + Hex(BitsOf(hardRoot)); });
+  m.Check(Same(root, hardRoot), [&] {
+    return "sqrt " + Hex(x) + ": soft " + Hex(root) + ", x87 " + Hex(BitsOf(hardRoot));
+  });
   const double toDouble = soft::ToDouble(x);
-  m.Check(SameDouble(toDouble, static_cast<double>(X87FromBits(x))), [&] { return "to double " + Hex(x); });
+  m.Check(SameDouble(toDouble, static_cast<double>(X87FromBits(x))),
+          [&] { return "to double " + Hex(x); });
   const TExtendedBits nearest = soft::RoundToWhole(x, soft::TWholeRounding::Nearest);
-  m.Check(Same(nearest, std::rint(X87FromBits(x))), [&] { return "rint " + Hex(x) + ": soft " + Hex(nearest); });
+  m.Check(Same(nearest, std::rint(X87FromBits(x))),
+          [&] { return "rint " + Hex(x) + ": soft " + Hex(nearest); });
   const TExtendedBits up = soft::RoundToWhole(x, soft::TWholeRounding::Up);
-  m.Check(Same(up, std::ceil(X87FromBits(x))), [&] { return "ceil " + Hex(x) + ": soft " + Hex(up); });
+  m.Check(Same(up, std::ceil(X87FromBits(x))),
+          [&] { return "ceil " + Hex(x) + ": soft " + Hex(up); });
   const long double whole = std::rint(X87FromBits(x));
   if (std::fabs(whole) < 0x1p63L) {
     m.Check(soft::WholeToInteger(nearest) == static_cast<std::int64_t>(whole),
@@ -246,12 +259,15 @@ TEST(SoftExtendedTest, RootsRoundingsAndConversionsOnEdgeCasesAreTheX87Units) {
 TEST(SoftExtendedTest, RootsRoundingsAndConversionsOnRandomOperandsAreTheX87Units) {
   std::mt19937_64 random(1812);
   TMismatches mismatches;
-  for (std::uint64_t i = 0; i < 15 * kMillion / kScale; ++i) CheckUnary(RandomOperand(random), mismatches);
+  for (std::uint64_t i = 0; i < 15 * kMillion / kScale; ++i)
+    CheckUnary(RandomOperand(random), mismatches);
   // Whole-number roundings where they matter most: halves and their neighbours
   // across the 32-bit range.
   for (std::uint64_t i = 0; i < 2 * kMillion / kScale; ++i) {
-    const auto half = static_cast<long double>(static_cast<std::int64_t>(random() % (std::uint64_t{1} << 33)) -
-                                               (std::int64_t{1} << 32)) + 0.5L;
+    const auto half =
+        static_cast<long double>(static_cast<std::int64_t>(random() % (std::uint64_t{1} << 33)) -
+                                 (std::int64_t{1} << 32)) +
+        0.5L;
     const TExtendedBits bits = BitsOf(half);
     CheckUnary(bits, mismatches);
     CheckUnary({bits.Significand + 1, bits.SignExponent}, mismatches);
@@ -277,7 +293,8 @@ TEST(SoftExtendedTest, DoublesAndIntegersConvertAsOnTheX87Unit) {
     CheckFromDouble(std::bit_cast<double>(random()), mismatches);
     const auto whole = static_cast<std::int64_t>(random() >> (random() % 64));
     for (const std::int64_t w : {whole, -whole}) {
-      const TExtendedBits soft = soft::FromWhole(w < 0, w < 0 ? 0 - static_cast<std::uint64_t>(w) : w);
+      const TExtendedBits soft =
+          soft::FromWhole(w < 0, w < 0 ? 0 - static_cast<std::uint64_t>(w) : w);
       mismatches.Check(Same(soft, static_cast<long double>(w)),
                        [&] { return "from integer " + std::to_string(w); });
     }

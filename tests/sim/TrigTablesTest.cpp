@@ -21,7 +21,8 @@ namespace {
 
 std::set<double> EveryHeadingsRadians() {
   std::set<double> radians;
-  for (std::int32_t h = kTurnHeadingLeast; h <= kTurnHeadingMost; ++h) radians.insert(TurnRadians(h));
+  for (std::int32_t h = kTurnHeadingLeast; h <= kTurnHeadingMost; ++h)
+    radians.insert(TurnRadians(h));
   for (std::int32_t h = kStrokeHeadingLeast; h <= kStrokeHeadingMost; ++h) {
     radians.insert(StrokeRadians(h));
   }
@@ -31,7 +32,8 @@ std::set<double> EveryHeadingsRadians() {
 TEST(TrigTablesTest, HoldTheRadiansOfEveryHeadingAndNoOthers) {
   const std::set<double> radians = EveryHeadingsRadians();
   std::set<double> held;
-  for (const THeadingTrig& entry : HeadingTrigTable()) held.insert(std::bit_cast<double>(entry.RadiansBits));
+  for (const THeadingTrig& entry : HeadingTrigTable())
+    held.insert(std::bit_cast<double>(entry.RadiansBits));
   EXPECT_EQ(held, radians);
   EXPECT_EQ(HeadingTrigTable().size(), radians.size());
   for (const double r : radians) EXPECT_NO_THROW(CosSinOfHeadingRadians(r)) << r;
@@ -46,7 +48,7 @@ TEST(TrigTablesTest, TurnTheHeadingsOfTheCompassToTheirSteps) {
   const struct {
     std::int32_t Heading;
     TDirection Step;
-  } compass[] = {{0, {1, 0}}, {45, {1, 1}}, {90, {0, 1}}, {180, {-1, 0}}, {270, {0, -1}},
+  } compass[] = {{0, {1, 0}},    {45, {1, 1}},   {90, {0, 1}}, {180, {-1, 0}}, {270, {0, -1}},
                  {-90, {0, -1}}, {540, {-1, 0}}, {30, {1, 1}}, {60, {0, 1}}};
   for (const auto& c : compass) {
     const TDirection step = HeadingStep(TurnRadians(c.Heading));
@@ -68,7 +70,8 @@ TEST(TrigTablesTest, EveryEntryIsTheX87UnitsResult) {
   }
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
-      const long double expected = std::atan2(static_cast<long double>(dy), static_cast<long double>(dx));
+      const long double expected =
+          std::atan2(static_cast<long double>(dy), static_cast<long double>(dx));
       EXPECT_EQ(BitsOf(Atan2OfStep(dy, dx)), BitsOf(expected)) << dy << ", " << dx;
     }
   }

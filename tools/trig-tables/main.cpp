@@ -18,7 +18,8 @@ using namespace trevolin;
 
 std::vector<double> HeadingRadians() {
   std::vector<double> radians;
-  for (std::int32_t h = kTurnHeadingLeast; h <= kTurnHeadingMost; ++h) radians.push_back(TurnRadians(h));
+  for (std::int32_t h = kTurnHeadingLeast; h <= kTurnHeadingMost; ++h)
+    radians.push_back(TurnRadians(h));
   for (std::int32_t h = kStrokeHeadingLeast; h <= kStrokeHeadingMost; ++h) {
     radians.push_back(StrokeRadians(h));
   }
@@ -40,8 +41,10 @@ void WriteHeadingTable(std::ostream& out) {
   for (const double r : HeadingRadians()) {
     const long double angle = r;
     char text[40];
-    std::snprintf(text, sizeof text, "0x%016llXu", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(r)));
-    out << "{" << text << ", " << BitsText(std::cos(angle)) << ", " << BitsText(std::sin(angle)) << "},\n";
+    std::snprintf(text, sizeof text, "0x%016llXu",
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(r)));
+    out << "{" << text << ", " << BitsText(std::cos(angle)) << ", " << BitsText(std::sin(angle))
+        << "},\n";
   }
 }
 
@@ -49,7 +52,8 @@ void WriteAtan2Table(std::ostream& out) {
   out << "// Made by trevolin-trig-tables: atan2l(dy, dx) by (dy + 1) * 3 + dx + 1.\n";
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
-      out << BitsText(std::atan2(static_cast<long double>(dy), static_cast<long double>(dx))) << ",\n";
+      out << BitsText(std::atan2(static_cast<long double>(dy), static_cast<long double>(dx)))
+          << ",\n";
     }
   }
 }
