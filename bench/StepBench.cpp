@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include <array>
 #include <chrono>
 #include <vector>
 
 #include "BatchOptions.h"
 #include "BenchWorld.h"
+#include "ExactLanes.h"
 #include "RasterLayer.h"
 #include "WorldRun.h"
 
@@ -42,6 +44,27 @@ BENCHMARK(BM_StepUnpainted)->Apply(SizesOnCores);
 // its measures and its hook after every step, the world unpainted. Each
 // iteration is a run from its setup; the time is that of one step, averaged over
 // the steps after the first kRunWarmSteps, so that the setup stays out of it.
+// Its counters tell how many lanes of each kernel a step hands to Extended.
+// The lanes that fell back to the Extended evaluation so far, by kernel.
+std::array<std::uint64_t, kLaneKernels> Fallbacks() {
+  std::array<std::uint64_t, kLaneKernels> fallbacks{};
+  for (std::size_t kernel = 0; kernel < kLaneKernels; ++kernel) {
+    fallbacks[kernel] = LaneCounts(static_cast<TLaneKernel>(kernel)).Fallbacks;
+  }
+  return fallbacks;
+}
+
+// The fallbacks since before, per step of the run's steps, as counters.
+void CountFallbacks(benchmark::State& state, const std::array<std::uint64_t, kLaneKernels>& before,
+                    std::int64_t steps) {
+  const std::array<std::uint64_t, kLaneKernels> after = Fallbacks();
+  const char* names[kLaneKernels] = {"deposit fallbacks/step", "diffuse fallbacks/step",
+                                     "levels fallbacks/step"};
+  for (std::size_t kernel = 0; kernel < kLaneKernels; ++kernel) {
+    state.counters[names[kernel]] = static_cast<double>(after[kernel] - before[kernel]) / steps;
+  }
+}
+
 void BM_BatchRunStep(benchmark::State& state) {
   constexpr std::int32_t kRunWarmSteps = 20;
   constexpr std::int32_t kTimedSteps = 200;
@@ -49,6 +72,7 @@ void BM_BatchRunStep(benchmark::State& state) {
   options.Parameters.CellSize = Argument(state, 0);
   options.Parameters.Agents = Argument(state, 1);
   options.Steps = kRunWarmSteps + kTimedSteps;
+  const std::array<std::uint64_t, kLaneKernels> before = Fallbacks();
   for (auto _ : state) {
     TWorldRun run(options, 1, TPlacement::Whole, TPlacement::Whole);
     std::chrono::steady_clock::time_point start;
@@ -60,6 +84,7 @@ void BM_BatchRunStep(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(end - start).count() / kTimedSteps);
   }
   CountSteps(state);
+  CountFallbacks(state, before, state.iterations() * options.Steps);
 }
 BENCHMARK(BM_BatchRunStep)
     ->ArgNames({"cell", "agents"})
@@ -70,7 +95,7 @@ BENCHMARK(BM_BatchRunStep)
     ->UseManualTime()
     ->Iterations(5);
 
-// The unpainted step with every addition on the x87 unit: the plain evaluation
+// The unpainted step with every addition in Extended: the plain evaluation
 // the lanes are measured against in one program.
 void BM_StepUnpaintedPlain(benchmark::State& state) {
   TBenchWorld bench(Argument(state, 0), Argument(state, 1), 1);

@@ -21,6 +21,7 @@
 #include "BatchOptions.h"
 #include "BatchTestSupport.h"
 #include "Errors.h"
+#include "NumberConversion.h"
 #include "RandomGenerator.h"
 #include "RasterLayer.h"
 #include "TestHost.h"
@@ -78,8 +79,9 @@ TEST_F(BatchRunTest, RecordsEveryStepAsTheWorldRanIt) {
     int visited = 0;
     for (const TCell& cell : world.Cells.Flat()) visited += cell.Visited;
     EXPECT_EQ(std::stoi(f[0]), step);
-    EXPECT_EQ(std::strtold(f[1].c_str(), nullptr), world.GlobalMin) << "step " << step;
-    EXPECT_EQ(std::strtold(f[2].c_str(), nullptr), world.GlobalMax) << "step " << step;
+    // The extremes read back as exactly the world's.
+    EXPECT_EQ(BitsOf(StrToFloat(f[1], '.')), BitsOf(world.GlobalMin)) << "step " << step;
+    EXPECT_EQ(BitsOf(StrToFloat(f[2], '.')), BitsOf(world.GlobalMax)) << "step " << step;
     EXPECT_EQ(std::stoi(f[3]), visited) << "step " << step;
     EXPECT_EQ(std::strtod(f[4].c_str(), nullptr), visited / 100.0) << "step " << step;
     EXPECT_EQ(std::stoi(f[5]), world.MoveCounts.RandomTurns) << "step " << step;
