@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 mkdir -p build-fuzz/corpus
 clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isim -Itests/sim \
-  sim/NumberConversion.cpp sim/Arithmetic.cpp sim/Errors.cpp tests/fuzz/ConversionFuzz.cpp \
+  sim/NumberConversion.cpp sim/Arithmetic.cpp sim/Errors.cpp sim/ExtendedDecimal.cpp \
+  tests/fuzz/ConversionFuzz.cpp \
   -o build-fuzz/conversion_fuzz
 printf '0,04' > build-fuzz/corpus/seed-comma
 printf ' -1.5e+3 ' > build-fuzz/corpus/seed-dot
