@@ -6,9 +6,13 @@
 # reference does from its own.
 #
 #   compare-builds.sh REFERENCE-BATCH OTHER-BATCH [--light] [--runner "CMD"]
+#                     [--host-long-double]
 #
 # --light leaves out the runs marked "full"; --runner runs the other build's tool
-# through CMD (an emulator). Ends with "N passed, M failed".
+# through CMD (an emulator); --host-long-double, for builds on processors whose
+# long double differ, leaves out of the series the two columns taken through the
+# host's long double (effective_cells, run_effective_cells), every other byte
+# still compared. Ends with "N passed, M failed".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,10 +21,12 @@ other=$(realpath "$2")
 shift 2
 light=false
 runner=()
+host_columns=()
 while [ $# -gt 0 ]; do
   case $1 in
     --light) light=true ;;
     --runner) read -r -a runner <<< "$2"; shift ;;
+    --host-long-double) host_columns=(effective_cells run_effective_cells) ;;
     *) echo "compare-builds.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -41,6 +47,22 @@ run() {
   echo "$status" > "$dir/status.txt"
 }
 
+# without_host_columns FILE: the series without the columns of host_columns.
+without_host_columns() {
+  awk -F, -v names="${host_columns[*]}" '
+    NR == 1 { n = split(names, drop, " "); for (i = 1; i <= NF; i++) for (j = 1; j <= n; j++) if ($i == drop[j]) skip[i] = 1 }
+    { line = ""; for (i = 1; i <= NF; i++) if (!(i in skip)) line = line (line == "" ? "" : ",") $i; print line }' "$1"
+}
+
+# same_file A B FILE: whether FILE has the same bytes in folders A and B.
+same_file() {
+  if [ "$3" = series.csv ] && [ ${#host_columns[@]} -gt 0 ]; then
+    cmp -s <(without_host_columns "$1/$3") <(without_host_columns "$2/$3")
+  else
+    cmp -s "$1/$3" "$2/$3"
+  fi
+}
+
 # same NAME A B FILE...: whether each file is in both folders, or in neither,
 # with the same bytes.
 same() {
@@ -49,7 +71,7 @@ same() {
   local file ok=true
   for file in "$@"; do
     if [ -e "$a/$file" ] || [ -e "$b/$file" ]; then
-      if ! cmp -s "$a/$file" "$b/$file"; then
+      if ! { [ -e "$a/$file" ] && [ -e "$b/$file" ] && same_file "$a" "$b" "$file"; }; then
         echo "DIFFERENT $name: $file"
         ok=false
       fi

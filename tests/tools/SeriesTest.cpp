@@ -14,6 +14,7 @@
 #include "Baseline.h"
 #include "BatchTestSupport.h"
 #include "MeasureColumns.h"
+#include "NumberConversion.h"
 #include "SweepOptions.h"
 #include "SweepPlan.h"
 #include "SweepRecords.h"
@@ -103,8 +104,8 @@ TEST_P(SeriesSamplingTest, SamplesEveryKStepsAndTheLastAsThePerStepRecordAddsUp)
     EXPECT_EQ(std::stod(s[6]), static_cast<double>(runOnto) / static_cast<double>(kAgents * at));
     EXPECT_EQ(s[7], std::to_string(turns));
     EXPECT_EQ(s[8], std::to_string(runTurns));
-    EXPECT_EQ(std::strtold(s[9].c_str(), nullptr),
-              std::strtold(step[2].c_str(), nullptr) - std::strtold(step[1].c_str(), nullptr))
+    EXPECT_EQ(BitsOf(StrToFloat(s[9], '.')),
+              BitsOf(StrToFloat(step[2], '.') - StrToFloat(step[1], '.')))
         << "field spread at " << at;
     EXPECT_EQ(s[column("interval_steps")], std::to_string(at - previous));
     EXPECT_EQ(s[column("follows_others")], std::to_string(follows)) << at;
