@@ -8,7 +8,7 @@ dir=$1
 shift
 scripts=$(dirname "$0")
 "$scripts/setup-arm64.sh"
-cmake -S "$scripts/.." -B "$dir" -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$scripts/.." -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$(cd "$scripts/.." && pwd)/cmake/arm64-toolchain.cmake" \
   -DTREVOLIN_EXTENDED=soft -DTREVOLIN_BUILD_PYTHON=OFF -DTREVOLIN_BUILD_BENCH=OFF \
   -DTREVOLIN_BUILD_WINDOW=OFF \

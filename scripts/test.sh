@@ -17,7 +17,7 @@ scripts/build.sh build -DTREVOLIN_WERROR=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 
 # The soft Extended on this x86 machine, where the x87 unit can vouch for it.
-scripts/build.sh build-soft -DCMAKE_BUILD_TYPE=Release -DTREVOLIN_WERROR=ON -DTREVOLIN_EXTENDED=soft \
+scripts/build.sh build-soft -DTREVOLIN_WERROR=ON -DTREVOLIN_EXTENDED=soft \
   -DTREVOLIN_BUILD_WINDOW=OFF -DTREVOLIN_BUILD_PYTHON=OFF -DTREVOLIN_BUILD_BENCH=OFF
 (cd build-soft && ctest --output-on-failure -j "$(nproc)" -E Sweep)
 scripts/compare-builds.sh build/tools/trevolin-batch build-soft/tools/trevolin-batch
