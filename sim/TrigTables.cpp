@@ -5,6 +5,8 @@
 #include <bit>
 #include <stdexcept>
 
+#include "agenten.h"
+
 namespace trevolin {
 
 namespace {
@@ -18,6 +20,19 @@ constexpr TExtendedBits kAtan2[] = {
 };
 
 }  // namespace
+
+std::vector<double> EveryHeadingsRadians() {
+  std::vector<double> radians;
+  for (std::int32_t h = kTurnHeadingLeast; h <= kTurnHeadingMost; ++h) {
+    radians.push_back(TurnRadians(h));
+  }
+  for (std::int32_t h = kStrokeHeadingLeast; h <= kStrokeHeadingMost; ++h) {
+    radians.push_back(StrokeRadians(h));
+  }
+  std::sort(radians.begin(), radians.end());
+  radians.erase(std::unique(radians.begin(), radians.end()), radians.end());
+  return radians;
+}
 
 TCosSin CosSinOfHeadingRadians(double radians) {
   const auto* entry = std::lower_bound(

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "Arithmetic.h"
 
@@ -19,6 +20,10 @@ inline constexpr std::int32_t kTurnHeadingLeast = -180;
 inline constexpr std::int32_t kTurnHeadingMost = 540;
 inline constexpr std::int32_t kStrokeHeadingLeast = 0;
 inline constexpr std::int32_t kStrokeHeadingMost = 360;
+
+// The radians of every turn and drawn heading above, by TurnRadians and
+// StrokeRadians, in increasing order, each once: the arguments the table holds.
+std::vector<double> EveryHeadingsRadians();
 
 struct TCosSin {
   Extended Cos, Sin;

@@ -3,12 +3,11 @@
 // is the x87 type, each entry is what the x87 unit computes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
-#include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "TrigTables.h"
 #include "agenten.h"
@@ -19,23 +18,13 @@
 namespace trevolin {
 namespace {
 
-std::set<double> EveryHeadingsRadians() {
-  std::set<double> radians;
-  for (std::int32_t h = kTurnHeadingLeast; h <= kTurnHeadingMost; ++h)
-    radians.insert(TurnRadians(h));
-  for (std::int32_t h = kStrokeHeadingLeast; h <= kStrokeHeadingMost; ++h) {
-    radians.insert(StrokeRadians(h));
-  }
-  return radians;
-}
-
 TEST(TrigTablesTest, HoldTheRadiansOfEveryHeadingAndNoOthers) {
-  const std::set<double> radians = EveryHeadingsRadians();
-  std::set<double> held;
-  for (const THeadingTrig& entry : HeadingTrigTable())
-    held.insert(std::bit_cast<double>(entry.RadiansBits));
+  const std::vector<double> radians = EveryHeadingsRadians();
+  std::vector<double> held;
+  for (const THeadingTrig& entry : HeadingTrigTable()) {
+    held.push_back(std::bit_cast<double>(entry.RadiansBits));
+  }
   EXPECT_EQ(held, radians);
-  EXPECT_EQ(HeadingTrigTable().size(), radians.size());
   for (const double r : radians) EXPECT_NO_THROW(CosSinOfHeadingRadians(r)) << r;
   EXPECT_THROW(CosSinOfHeadingRadians(std::nextafter(TurnRadians(90), 0.0)), std::logic_error);
   EXPECT_THROW(CosSinOfHeadingRadians(TurnRadians(kTurnHeadingMost + 1)), std::logic_error);

@@ -1,32 +1,19 @@
 // trevolin-trig-tables: writes the tables of sines, cosines and arctangents that
 // sim/TrigTables.cpp compiles in, as the x87 unit computes them. Run on x86 in
 // the x87 build: trevolin-trig-tables sim/TrigTableData.inc sim/Atan2TableData.inc
-#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <vector>
+#include <string>
 
 #include "TrigTables.h"
-#include "agenten.h"
 
 namespace {
 
 using namespace trevolin;
-
-std::vector<double> HeadingRadians() {
-  std::vector<double> radians;
-  for (std::int32_t h = kTurnHeadingLeast; h <= kTurnHeadingMost; ++h)
-    radians.push_back(TurnRadians(h));
-  for (std::int32_t h = kStrokeHeadingLeast; h <= kStrokeHeadingMost; ++h) {
-    radians.push_back(StrokeRadians(h));
-  }
-  std::sort(radians.begin(), radians.end());
-  radians.erase(std::unique(radians.begin(), radians.end()), radians.end());
-  return radians;
-}
 
 std::string BitsText(long double x) {
   const TExtendedBits bits = BitsOf(x);
@@ -38,7 +25,7 @@ std::string BitsText(long double x) {
 
 void WriteHeadingTable(std::ostream& out) {
   out << "// Made by trevolin-trig-tables: radians, cosl, sinl.\n";
-  for (const double r : HeadingRadians()) {
+  for (const double r : EveryHeadingsRadians()) {
     const long double angle = r;
     char text[40];
     std::snprintf(text, sizeof text, "0x%016llXu",
