@@ -1,7 +1,6 @@
 #include "TrigTables.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <stdexcept>
 
@@ -50,6 +49,5 @@ Extended Atan2OfStep(std::int32_t dy, std::int32_t dx) {
 }
 
 std::span<const THeadingTrig> HeadingTrigTable() { return kHeadingTrig; }
-std::span<const TExtendedBits> Atan2Table() { return kAtan2; }
 
 }  // namespace trevolin

@@ -36,13 +36,12 @@ TCosSin CosSinOfHeadingRadians(double radians);
 // atan2(dy, dx) for dy and dx in -1..1.
 Extended Atan2OfStep(std::int32_t dy, std::int32_t dx);
 
-// The entries, for the program that makes them and the test that checks them:
-// by increasing radians, and atan2 by (dy + 1) * 3 + dx + 1.
+// The heading table's entries, for the test that checks them, by increasing
+// radians.
 struct THeadingTrig {
   std::uint64_t RadiansBits;
   TExtendedBits Cos, Sin;
 };
 std::span<const THeadingTrig> HeadingTrigTable();
-std::span<const TExtendedBits> Atan2Table();
 
 }  // namespace trevolin
