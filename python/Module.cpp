@@ -321,7 +321,7 @@ py::array AgentsArray(TPythonWorld& world) {
 }
 
 // The picture as a rows x columns x RGB array of its own.
-py::array RgbArray(const TPicture& picture) {
+py::array RgbArray(const TRgbPicture& picture) {
   py::array_t<std::uint8_t> rgb({picture.Height, picture.Width, 3});
   std::uint8_t* out = rgb.mutable_data();
   for (const std::uint32_t pixel : picture.Pixels) {
@@ -333,7 +333,7 @@ py::array RgbArray(const TPicture& picture) {
 }
 
 py::array PictureArray(TPythonWorld& world) {
-  const TPicture picture = [&world] {
+  const TRgbPicture picture = [&world] {
     const auto lock = LockWorld(world);
     return world.Picture();
   }();

@@ -51,9 +51,11 @@ TMeasures TPythonWorld::Sample() {
   return Recorder.Sample(World);
 }
 
-TPicture TPythonWorld::Picture() const {
+TRgbPicture TPythonWorld::Picture() const {
   const TRasterLayer& cells = Raster(World.CellLayer);
-  TPicture picture{{}, cells.Width(), cells.Height()};
+  TRgbPicture picture;
+  picture.Width = cells.Width();
+  picture.Height = cells.Height();
   ComposeLayers(cells, Raster(World.AgentLayer), picture.Pixels);
   return picture;
 }

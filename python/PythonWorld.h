@@ -13,6 +13,7 @@
 #include "BatchHost.h"
 #include "BatchOptions.h"
 #include "Measures.h"
+#include "Picture.h"
 #include "RandomGenerator.h"
 #include "TurnLock.h"
 #include "World.h"
@@ -35,13 +36,6 @@ struct TCellField {
   std::ptrdiff_t CellStride;
 };
 
-// A picture's 0xffRRGGBB pixels, row by row.
-struct TPicture {
-  std::vector<std::uint32_t> Pixels;
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-};
-
 class TPythonWorld {
  public:
   // Sets the world up from options, with their seed.
@@ -62,7 +56,7 @@ class TPythonWorld {
   // since the previous sample or the setup.
   TMeasures Sample();
   // The picture as trevolin-batch --png writes it.
-  TPicture Picture() const;
+  TRgbPicture Picture() const;
   // Writes the picture as trevolin-batch --png does; raises EFileError.
   void SavePng(const std::string& path);
 

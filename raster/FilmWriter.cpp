@@ -125,4 +125,8 @@ void TFilmWriter::Abandon() {
   Temporary.clear();
 }
 
+std::unique_ptr<TFilm> StartFilm(const std::string& path, std::int32_t width, std::int32_t height) {
+  return std::make_unique<TFilmWriter>(path, width, height);
+}
+
 }  // namespace trevolin

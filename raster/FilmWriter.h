@@ -8,21 +8,16 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Film.h"
 
 class QProcess;
 
 namespace trevolin {
 
-// A film that could not be recorded; the message names the file and the reason.
-class EFilmError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class TFilmWriter {
+class TFilmWriter : public TFilm {
  public:
   static constexpr int kFramesPerSecond = 25;
 
@@ -31,15 +26,15 @@ class TFilmWriter {
   TFilmWriter(std::string path, std::int32_t width, std::int32_t height);
   // A film never finished is abandoned: ffmpeg is stopped and the temporary
   // file removed.
-  ~TFilmWriter();
+  ~TFilmWriter() override;
   TFilmWriter(const TFilmWriter&) = delete;
   TFilmWriter& operator=(const TFilmWriter&) = delete;
 
   // One frame: width x height pixels 0xFFRRGGBB, row by row (the composed
   // picture's layout). Raises EFilmError when ffmpeg has stopped.
-  void AddFrame(const std::vector<std::uint32_t>& pixels);
+  void AddFrame(const std::vector<std::uint32_t>& pixels) override;
   // Lets ffmpeg finish the film and moves it into place; raises EFilmError.
-  void Finish();
+  void Finish() override;
 
   const std::string& Path() const { return Target; }
   std::int64_t Frames() const { return FrameCount; }

@@ -7,6 +7,8 @@
 #include <QImageWriter>
 #include <QString>
 
+#include "PngEncoding.h"
+
 namespace trevolin {
 
 EPictureFileError::EPictureFileError(const std::string& path, std::string reason)
@@ -23,6 +25,10 @@ QImage PanelPicture(const TRasterLayer& cells, const TRasterLayer& agents) {
   return PictureView(composed, cells.Width(), cells.Height()).copy();
 }
 
+QImage PictureImage(const TRgbPicture& picture) {
+  return PictureView(picture.Pixels, picture.Width, picture.Height).copy();
+}
+
 QByteArray PngBytes(const QImage& picture) {
   constexpr int kDotsPerMeter = 3937;  // 100 dots per inch
   QImage stamped = picture;
@@ -36,6 +42,11 @@ QByteArray PngBytes(const QImage& picture) {
     throw std::runtime_error("cannot make a PNG picture: " + writer.errorString().toStdString());
   }
   return bytes;
+}
+
+std::string PngFileBytes(const TRgbPicture& picture) {
+  const QByteArray bytes = PngBytes(PictureView(picture.Pixels, picture.Width, picture.Height));
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void WritePng(const QImage& picture, const std::string& path) {

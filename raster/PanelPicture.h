@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "Picture.h"
 #include "RasterLayer.h"
 
 namespace trevolin {
@@ -33,6 +34,9 @@ class EPictureFileError : public std::runtime_error {
 // The composed layers as an image of their own, in QImage::Format_RGB32. Both
 // layers have the same size.
 QImage PanelPicture(const TRasterLayer& cells, const TRasterLayer& agents);
+
+// picture as an image of its own, in QImage::Format_RGB32.
+QImage PictureImage(const TRgbPicture& picture);
 
 // The PNG file of picture, stamped 100 dots per inch: Qt would otherwise take the
 // screen's resolution where a program has one, and a file's bytes must not

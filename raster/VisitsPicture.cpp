@@ -10,7 +10,7 @@ namespace trevolin {
 namespace {
 
 // viridis at t = 0, 1/8, ..., 1; the colours between are mixed linearly.
-constexpr std::array<QRgb, 9> kViridis = {0xFF440154, 0xFF472D7B, 0xFF3B528B,
+constexpr std::array<TRgb, 9> kViridis = {0xFF440154, 0xFF472D7B, 0xFF3B528B,
                                           0xFF2C728E, 0xFF21918C, 0xFF28AE80,
                                           0xFF5EC962, 0xFFADDC30, 0xFFFDE725};
 
@@ -41,53 +41,46 @@ constexpr std::int32_t kSwatchGap = 8;    // between the bar and the unvisited s
 // The map height per step of the text scale.
 constexpr std::int32_t kMapPerTextScale = 200;
 
-int Channel(int (*part)(QRgb), QRgb low, QRgb high, double f) {
-  const int a = part(low);
-  const int b = part(high);
-  return static_cast<int>(std::lround(a + (b - a) * f));
+// The channel shift bits up in the colours, mixed.
+std::int32_t Channel(std::int32_t shift, TRgb low, TRgb high, double f) {
+  const auto a = static_cast<std::int32_t>((low >> shift) & 0xFF);
+  const auto b = static_cast<std::int32_t>((high >> shift) & 0xFF);
+  return static_cast<std::int32_t>(std::lround(a + (b - a) * f));
 }
 
 std::string PowerOfTen(std::int32_t decade) { return "1" + std::string(decade, '0'); }
 
-void Fill(QImage& image, const QRect& rect, QRgb colour) {
-  const QRect clipped = rect.intersected(image.rect());
-  for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    std::fill(row + clipped.left(), row + clipped.right() + 1, colour);
-  }
-}
-
-void PaintMap(QImage& image, const TCellGrid& cells, std::int32_t cellSize,
+void PaintMap(TRgbPicture& picture, const TCellGrid& cells, std::int32_t cellSize,
               std::int32_t topDecade) {
   const std::uint32_t* counts = cells.VisitCounts();
   for (std::int32_t y = 0; y < cells.Rows(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y * cellSize));
+    TRgb* row = picture.Row(y * cellSize);
     for (std::int32_t x = 0; x < cells.Cols(); ++x) {
-      const QRgb colour = VisitColour(counts[cells.IndexOf(x, y)], topDecade);
+      const TRgb colour = VisitColour(counts[cells.IndexOf(x, y)], topDecade);
       std::fill(row + x * cellSize, row + (x + 1) * cellSize, colour);
     }
     // The cell's other pixel rows are its first one again.
-    const auto width = static_cast<std::size_t>(cells.Cols() * cellSize) * sizeof(QRgb);
+    const auto width = static_cast<std::size_t>(cells.Cols() * cellSize);
     for (std::int32_t r = 1; r < cellSize; ++r) {
-      std::copy_n(image.constScanLine(y * cellSize), width, image.scanLine(y * cellSize + r));
+      std::copy_n(row, width, picture.Row(y * cellSize + r));
     }
   }
 }
 
-void PaintLegend(QImage& image, const TVisitsLayout& layout) {
-  const QRect& bar = layout.Bar;
-  for (int y = bar.top(); y <= bar.bottom(); ++y) {
-    const double t = static_cast<double>(bar.bottom() - y) / std::max(1, bar.height() - 1);
-    Fill(image, QRect(bar.left(), y, bar.width(), 1), MapColour(t));
+void PaintLegend(TRgbPicture& picture, const TVisitsLayout& layout) {
+  const TBox& bar = layout.Bar;
+  for (std::int32_t y = bar.Y; y <= bar.Bottom(); ++y) {
+    const double t = static_cast<double>(bar.Bottom() - y) / std::max(1, bar.Height - 1);
+    picture.Fill(TBox{bar.X, y, bar.Width, 1}, MapColour(t));
   }
   const std::int32_t u = layout.TextScale;
   for (std::int32_t decade = 0; decade <= layout.TopDecade; ++decade) {
-    Fill(image, QRect(bar.right() + 1, layout.BarRow(decade) - u / 2, kTickLength * u, u),
-         kLegendInk);
+    picture.Fill(TBox{bar.Right() + 1, layout.BarRow(decade) - u / 2, kTickLength * u, u},
+                 kLegendInk);
   }
-  Fill(image, layout.Unvisited, kUnvisitedColour);
+  picture.Fill(layout.Unvisited, kUnvisitedColour);
   for (const TLegendLabel& label : layout.Labels) {
-    DrawDigits(image, label.Box.topLeft(), label.Text, u, kLegendInk);
+    DrawDigits(picture, label.Box.TopLeft(), label.Text, u, kLegendInk);
   }
 }
 
@@ -99,87 +92,86 @@ std::int32_t TopDecade(std::uint32_t mostVisits) {
   return decade;
 }
 
-QRgb MapColour(double t) {
+TRgb MapColour(double t) {
   const double position = std::clamp(t, 0.0, 1.0) * static_cast<double>(kViridis.size() - 1);
   const auto i = std::min(static_cast<std::size_t>(position), kViridis.size() - 2);
   const double f = position - static_cast<double>(i);
-  const QRgb low = kViridis[i];
-  const QRgb high = kViridis[i + 1];
-  return qRgb(Channel(qRed, low, high, f), Channel(qGreen, low, high, f),
-              Channel(qBlue, low, high, f));
+  const TRgb low = kViridis[i];
+  const TRgb high = kViridis[i + 1];
+  return Rgb(Channel(16, low, high, f), Channel(8, low, high, f), Channel(0, low, high, f));
 }
 
-QRgb VisitColour(std::uint32_t count, std::int32_t topDecade) {
+TRgb VisitColour(std::uint32_t count, std::int32_t topDecade) {
   if (count == 0) return kUnvisitedColour;
   return MapColour(std::log10(static_cast<double>(count)) / topDecade);
 }
 
-QSize DigitsSize(const std::string& text, std::int32_t scale) {
+TSize DigitsSize(const std::string& text, std::int32_t scale) {
   const auto n = static_cast<std::int32_t>(text.size());
-  return QSize(n == 0 ? 0 : (n * (kGlyphWidth + 1) - 1) * scale, kGlyphHeight * scale);
+  return {n == 0 ? 0 : (n * (kGlyphWidth + 1) - 1) * scale, kGlyphHeight * scale};
 }
 
-void DrawDigits(QImage& image, QPoint origin, const std::string& text, std::int32_t scale,
-                QRgb ink) {
+void DrawDigits(TRgbPicture& picture, TPoint origin, const std::string& text, std::int32_t scale,
+                TRgb ink) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') {
       throw std::invalid_argument(std::string("no glyph for '") + text[i] + "'");
     }
     const auto& glyph = kDigits[static_cast<std::size_t>(text[i] - '0')];
-    const int left = origin.x() + static_cast<int>(i) * (kGlyphWidth + 1) * scale;
+    const std::int32_t left = origin.X + static_cast<std::int32_t>(i) * (kGlyphWidth + 1) * scale;
     for (std::int32_t gy = 0; gy < kGlyphHeight; ++gy) {
       for (std::int32_t gx = 0; gx < kGlyphWidth; ++gx) {
         if (glyph[static_cast<std::size_t>(gy)][gx] != '#') continue;
-        Fill(image, QRect(left + gx * scale, origin.y() + gy * scale, scale, scale), ink);
+        picture.Fill(TBox{left + gx * scale, origin.Y + gy * scale, scale, scale}, ink);
       }
     }
   }
 }
 
 std::int32_t TVisitsLayout::BarRow(double decades) const {
-  return Bar.bottom() -
-         static_cast<std::int32_t>(std::lround(decades / TopDecade * (Bar.height() - 1)));
+  return Bar.Bottom() -
+         static_cast<std::int32_t>(std::lround(decades / TopDecade * (Bar.Height - 1)));
 }
 
 TVisitsLayout VisitsLayout(std::int32_t cols, std::int32_t rows, std::int32_t cellSize,
                            std::uint32_t mostVisits) {
   TVisitsLayout layout;
   layout.TopDecade = TopDecade(mostVisits);
-  layout.Map = QRect(0, 0, cols * cellSize, rows * cellSize);
-  const std::int32_t u = std::max(1, layout.Map.height() / kMapPerTextScale);
+  layout.Map = TBox{0, 0, cols * cellSize, rows * cellSize};
+  const std::int32_t u = std::max(1, layout.Map.Height / kMapPerTextScale);
   layout.TextScale = u;
   const std::int32_t below = (kSwatchGap + kBarWidth + kPad) * u;
   const std::int32_t top = kPad * u + kGlyphHeight * u / 2;
   const std::int32_t least = std::max(kLeastBar, kDecadeRoom * layout.TopDecade) * u;
-  const std::int32_t height = std::max(least, layout.Map.height() - top - below);
-  layout.Bar = QRect(layout.Map.width() + kPad * u, top, kBarWidth * u, height);
+  const std::int32_t height = std::max(least, layout.Map.Height - top - below);
+  layout.Bar = TBox{layout.Map.Width + kPad * u, top, kBarWidth * u, height};
   layout.Unvisited =
-      QRect(layout.Bar.left(), layout.Bar.bottom() + 1 + kSwatchGap * u, kBarWidth * u, kBarWidth * u);
-  const int labelLeft = layout.Bar.right() + 1 + (kTickLength + kTickGap) * u;
-  const auto label = [&](const std::string& text, int centre) {
-    const QSize size = DigitsSize(text, u);
-    layout.Labels.push_back({text, QRect(QPoint(labelLeft, centre - size.height() / 2), size)});
+      TBox{layout.Bar.X, layout.Bar.Bottom() + 1 + kSwatchGap * u, kBarWidth * u, kBarWidth * u};
+  const std::int32_t labelLeft = layout.Bar.Right() + 1 + (kTickLength + kTickGap) * u;
+  const auto label = [&](const std::string& text, std::int32_t centre) {
+    const TSize size = DigitsSize(text, u);
+    layout.Labels.push_back(
+        {text, TBox{labelLeft, centre - size.Height / 2, size.Width, size.Height}});
   };
-  label("0", layout.Unvisited.center().y());
+  label("0", layout.Unvisited.Centre().Y);
   for (std::int32_t decade = 0; decade <= layout.TopDecade; ++decade) {
     label(PowerOfTen(decade), layout.BarRow(decade));
   }
-  int right = labelLeft;
-  for (const TLegendLabel& l : layout.Labels) right = std::max(right, l.Box.right() + 1);
-  layout.Size = QSize(right + kPad * u,
-                      std::max(layout.Map.height(), layout.Unvisited.bottom() + 1 + kPad * u));
+  std::int32_t right = labelLeft;
+  for (const TLegendLabel& l : layout.Labels) right = std::max(right, l.Box.Right() + 1);
+  layout.Size = TSize{right + kPad * u,
+                      std::max(layout.Map.Height, layout.Unvisited.Bottom() + 1 + kPad * u)};
   return layout;
 }
 
-QImage VisitsPicture(const TCellGrid& cells, std::int32_t cellSize) {
+TRgbPicture VisitsPicture(const TCellGrid& cells, std::int32_t cellSize) {
   const std::uint32_t* counts = cells.VisitCounts();
   const std::uint32_t most = cells.Empty() ? 0 : *std::max_element(counts, counts + cells.Count());
   const TVisitsLayout layout = VisitsLayout(cells.Cols(), cells.Rows(), cellSize, most);
-  QImage image(layout.Size, QImage::Format_RGB32);
-  image.fill(kLegendPaper);
-  PaintMap(image, cells, cellSize, layout.TopDecade);
-  PaintLegend(image, layout);
-  return image;
+  TRgbPicture picture(layout.Size, kLegendPaper);
+  PaintMap(picture, cells, cellSize, layout.TopDecade);
+  PaintLegend(picture, layout);
+  return picture;
 }
 
 }  // namespace trevolin

@@ -36,25 +36,6 @@ std::string Decimal(const std::string& option, const std::string& text) {
   return text;
 }
 
-TSteering Mode(const std::string& text) {
-  if (text == "hill") return TSteering::HillClimb;
-  if (text == "roulette") return TSteering::Roulette;
-  if (text == "random") return TSteering::Random;
-  throw EBadOption("--mode: '" + text + "' is not hill, roulette or random");
-}
-
-std::string ModeText(TSteering mode) {
-  switch (mode) {
-    case TSteering::HillClimb:
-      return "hill";
-    case TSteering::Roulette:
-      return "roulette";
-    case TSteering::Random:
-      break;
-  }
-  return "random";
-}
-
 void Size(const std::string& text, TBatchParameters& parameters) {
   const std::size_t x = text.find('x');
   if (x == std::string::npos) throw EBadOption("--size: '" + text + "' is not WIDTHxHEIGHT");
@@ -147,6 +128,25 @@ void CheckCompanions(const TBatchOptions& options, const std::vector<std::string
 
 }  // namespace
 
+TSteering SteeringOf(const std::string& text) {
+  if (text == "hill") return TSteering::HillClimb;
+  if (text == "roulette") return TSteering::Roulette;
+  if (text == "random") return TSteering::Random;
+  throw EBadOption("--mode: '" + text + "' is not hill, roulette or random");
+}
+
+std::string ModeText(TSteering mode) {
+  switch (mode) {
+    case TSteering::HillClimb:
+      return "hill";
+    case TSteering::Roulette:
+      return "roulette";
+    case TSteering::Random:
+      break;
+  }
+  return "random";
+}
+
 std::int32_t WholeNumber(const std::string& option, const std::string& text, std::int32_t low,
                          std::int32_t high) {
   std::int32_t value = 0;
@@ -201,7 +201,7 @@ const std::vector<TRunOption>& RunOptions() {
         "steering: hill climbing, roulette wheel, or always\n"
         "a random turn, the baseline that shows what steering\n"
         "adds (hill)",
-        [](TBatchOptions& o, const std::string& v) { o.Parameters.Mode = Mode(v); }},
+        [](TBatchOptions& o, const std::string& v) { o.Parameters.Mode = SteeringOf(v); }},
        TValueKind::Word,
        [](const TBatchOptions& o) { return ModeText(o.Parameters.Mode); }},
       {{"--diffuse", "X", "diffusion strength (0.04)",

@@ -58,6 +58,10 @@ std::int32_t WholeNumber(const std::string& option, const std::string& text, std
 // A seed of the random numbers, 0..2^64-1; raises EBadOption naming option.
 std::uint64_t SeedNumber(const std::string& option, const std::string& text);
 
+// The steering --mode names: hill, roulette or random; raises EBadOption.
+TSteering SteeringOf(const std::string& text);
+std::string ModeText(TSteering mode);
+
 // The run options in the order both programs list them.
 const std::vector<TRunOption>& RunOptions();
 

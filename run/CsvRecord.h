@@ -50,18 +50,28 @@ std::string SampleRow(const TMeasures& measures);
 // such as pandas takes one beyond 2^63 as text.
 inline constexpr double kAllWholeFrom = 9007199254740992.0;  // 2^53
 
+// A double's shortest text in fixed or scientific notation, whichever is shorter
+// (fixed on a tie), or always scientific when scientific is set: what to_chars
+// writes. The browser's C++ library has no to_chars for doubles, so its build
+// takes the same digits from JavaScript (web/).
+std::string ShortestDoubleText(double x, bool scientific);
+
 template <class T>
 std::string ExactText(T x) {
-  char text[64];
-  if constexpr (std::is_floating_point_v<T>) {
-    if (!(std::fabs(x) < kAllWholeFrom)) {
-      const auto result =
-          std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
-      return std::string(text, result.ptr);
+  if constexpr (std::is_same_v<T, double>) {
+    return ShortestDoubleText(x, !(std::fabs(x) < kAllWholeFrom));
+  } else {
+    char text[64];
+    if constexpr (std::is_floating_point_v<T>) {
+      if (!(std::fabs(x) < kAllWholeFrom)) {
+        const auto result =
+            std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
+        return std::string(text, result.ptr);
+      }
     }
+    const auto result = std::to_chars(text, text + sizeof text, x);
+    return std::string(text, result.ptr);
   }
-  const auto result = std::to_chars(text, text + sizeof text, x);
-  return std::string(text, result.ptr);
 }
 
 #if TREVOLIN_SOFT_EXTENDED

@@ -1,8 +1,5 @@
 #include "WorldFile.h"
 
-#include <QCryptographicHash>
-#include <QByteArray>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Sha256.h"
 #include "WorldState.h"
 
 namespace trevolin {
@@ -18,12 +16,6 @@ namespace trevolin {
 namespace {
 
 constexpr std::string_view kFirstLine = "Trevolin world\n";
-
-std::string Sha256(std::string_view bytes) {
-  const QByteArray digest = QCryptographicHash::hash(
-      QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
-  return digest.toHex().toStdString();
-}
 
 // The world's options as arguments: every run option but the steps, and the seed.
 std::vector<std::string> WorldArguments(const TBatchOptions& options, std::uint64_t seed) {
@@ -65,7 +57,7 @@ class TWorldFileReader {
     if (*version != std::to_string(kWorldFileVersion)) Fail("was written by another version");
     const std::optional<std::string> size = Value(TakeLine(Rest), "bytes");
     const std::optional<std::string> sum = Value(TakeLine(Rest), "sha256");
-    if (!size || !sum || *size != std::to_string(Rest.size()) || *sum != Sha256(Rest)) Damaged();
+    if (!size || !sum || *size != std::to_string(Rest.size()) || *sum != Sha256Hex(Rest)) Damaged();
     return Content();
   }
 
@@ -105,7 +97,7 @@ std::string WorldFileBytes(const TBatchOptions& options, std::uint64_t seed, std
   content += "\n";
   content += state;
   return std::string(kFirstLine) + "version " + std::to_string(kWorldFileVersion) + "\nbytes " +
-         std::to_string(content.size()) + "\nsha256 " + Sha256(content) + "\n" + content;
+         std::to_string(content.size()) + "\nsha256 " + Sha256Hex(content) + "\n" + content;
 }
 
 void LoadWorldFileState(const TWorldFile& file, TWorld& world, TRandomGenerator& random,

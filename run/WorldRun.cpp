@@ -38,6 +38,22 @@ const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
 
 }  // namespace
 
+std::string RegimeReport(const TMeasures& settled, const std::optional<TRegime>& regime) {
+  return "regime over steps " + std::to_string(settled.Step - settled.IntervalSteps + 1) + " to " +
+         std::to_string(settled.Step) + ": " + RegimeName(regime);
+}
+
+void MakeFailedStepAgain(TWorld& world, std::int32_t failed) {
+  try {
+    while (world.StepCount < failed) {
+      world.Painting = world.StepCount + 1 >= failed - 1;
+      world.SimStep();
+    }
+  } catch (const ESimError&) {
+    // The same fault at the same place: the run is made again exactly.
+  }
+}
+
 TWorldRun::TWorldRun(const TBatchOptions& options, std::uint64_t seed,
                      TPlacement recordPlacement, TPlacement picturePlacement)
     : Options(options),
@@ -87,8 +103,7 @@ TRunOutcome TWorldRun::Run(const std::function<void(std::int32_t)>& afterStep) {
   TRunOutcome outcome;
   if (!Options.FilmFile.empty()) {
     AsFileError([this] {
-      Film = std::make_unique<TFilmWriter>(Options.FilmFile, Options.Parameters.Width,
-                                           Options.Parameters.Height);
+      Film = StartFilm(Options.FilmFile, Options.Parameters.Width, Options.Parameters.Height);
     });
   }
   try {
@@ -194,20 +209,12 @@ void TWorldRun::RecordStep() {
 }
 
 void TWorldRun::WriteFailedStepPicture() {
-  const std::int32_t failed = World.StepCount + 1;
   TRandomGenerator random(Seed);
   TWorld again(Host, random);
   again.Threads = World.Threads;
   TMeasureRecorder unused;
   StartWorld(again, random, unused);
-  try {
-    while (again.StepCount < failed) {
-      again.Painting = again.StepCount + 1 >= failed - 1;
-      again.SimStep();
-    }
-  } catch (const ESimError&) {
-    // The same fault at the same place: the run is made again exactly.
-  }
+  MakeFailedStepAgain(again, World.StepCount + 1);
   Png.Write(Options.PngFile, Raster(again.CellLayer), Raster(again.AgentLayer));
 }
 

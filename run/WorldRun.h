@@ -12,7 +12,7 @@
 #include "BatchHost.h"
 #include "BatchOptions.h"
 #include "CsvRecord.h"
-#include "FilmWriter.h"
+#include "Film.h"
 #include "Measures.h"
 #include "PngWriter.h"
 #include "RandomGenerator.h"
@@ -36,6 +36,16 @@ struct TRunOutcome {
 
 // Receives a run's samples of its measures, in step order.
 using TSampleSink = std::function<void(const TMeasures&)>;
+
+// "regime over steps A to B: NAME": the regime told from settled, over its interval.
+std::string RegimeReport(const TMeasures& settled, const std::optional<TRegime>& regime);
+
+// Steps world, set up or loaded before step failed, up to step failed, which
+// fails again exactly as it did, the steps from failed - 1 on painted: the
+// picture the window shows after that failure, the failing step's painting
+// (the cells levelled before the fault, the agent layer as far as it got) over
+// the picture of the step before.
+void MakeFailedStepAgain(TWorld& world, std::int32_t failed);
 
 class TWorldRun {
  public:
@@ -85,9 +95,7 @@ class TWorldRun {
   // The --png picture: the world after the last completed step or the failed one.
   void WriteFinalPicture();
   // The picture the window shows after the failed step: the run made again from
-  // its seed with its last two steps painted, so that the failing step paints
-  // what it paints (the cells levelled before the fault, the agent layer as far
-  // as it got) over the picture of the step before.
+  // its seed.
   void WriteFailedStepPicture();
 
   const TBatchOptions& Options;
@@ -98,7 +106,7 @@ class TWorldRun {
   TWorld World;
   TPngWriter Png;
   std::optional<TCsvRecord> Csv;
-  std::unique_ptr<TFilmWriter> Film;
+  std::unique_ptr<TFilm> Film;
   std::vector<std::uint32_t> Composed;  // a film frame, reused
   bool Failed = false;                  // a step failed
   std::optional<TCsvRecord> Series;

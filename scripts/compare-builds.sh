@@ -6,10 +6,12 @@
 # reference does from its own.
 #
 #   compare-builds.sh REFERENCE-BATCH OTHER-BATCH [--light] [--runner "CMD"]
-#                     [--host-long-double]
+#                     [--host-long-double] [--pixels]
 #
 # --light leaves out the runs marked "full"; --runner runs the other build's tool
-# through CMD (an emulator); --host-long-double, for builds on processors whose
+# through CMD (an emulator, or node for the browser's batch.mjs); --pixels
+# compares the pictures pixel for pixel instead of byte for byte, for a build
+# with another PNG encoder (the browser's); --host-long-double, for builds on processors whose
 # long double differ, leaves out of the series the two columns taken through the
 # host's long double (effective_cells, run_effective_cells), every other byte
 # still compared. Ends with "N passed, M failed".
@@ -22,11 +24,13 @@ shift 2
 light=false
 runner=()
 host_columns=()
+pixels=false
 while [ $# -gt 0 ]; do
   case $1 in
     --light) light=true ;;
     --runner) read -r -a runner <<< "$2"; shift ;;
     --host-long-double) host_columns=(effective_cells run_effective_cells) ;;
+    --pixels) pixels=true ;;
     *) echo "compare-builds.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -58,6 +62,8 @@ without_host_columns() {
 same_file() {
   if [ "$3" = series.csv ] && [ ${#host_columns[@]} -gt 0 ]; then
     cmp -s <(without_host_columns "$1/$3") <(without_host_columns "$2/$3")
+  elif [[ "$3" == *.png ]] && $pixels; then
+    cmp -s <(pngtopnm "$1/$3") <(pngtopnm "$2/$3")
   else
     cmp -s "$1/$3" "$2/$3"
   fi

@@ -1,13 +1,13 @@
 #include "Calcer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "Errors.h"
 #include "ExactLanes.h"
+#include "ExtendedBits.h"
 #include "RowBands.h"
 
 namespace trevolin {
@@ -236,7 +236,7 @@ void TLaneDiffusionPass::NextRow(double* values, std::int32_t& x) {
     }
     ++counts.Audited;
     counts.Mismatches +=
-        std::bit_cast<std::uint64_t>(extended) == std::bit_cast<std::uint64_t>(values[x]) ? 0 : 1;
+        BitCast<std::uint64_t>(extended) == BitCast<std::uint64_t>(values[x]) ? 0 : 1;
   }
   if (audit) counts.Lanes = static_cast<std::uint64_t>(cols);
   CountLanes(TLaneKernel::Diffuse, counts);

@@ -51,7 +51,8 @@ class TFilledColumn {
 
   std::vector<Extended> Entries;
   Extended Filling = 0.0;
-  std::size_t Covered = 0;
+  // 64 bits on every processor, so that a state reads the same everywhere.
+  std::uint64_t Covered = 0;
 };
 
 // One entry of a TFilledColumn, read and set as an extended.

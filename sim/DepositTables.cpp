@@ -1,10 +1,10 @@
 #include "DepositTables.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "ExactLanes.h"
+#include "ExtendedBits.h"
 
 namespace trevolin {
 
@@ -78,7 +78,7 @@ void TDepositTables::ShareMirroredRows() {
 }
 
 void TDepositTables::ScaleGrowth(double scaling) {
-  if (Scaled && std::bit_cast<std::uint64_t>(scaling) == std::bit_cast<std::uint64_t>(ScaledFor)) {
+  if (Scaled && BitCast<std::uint64_t>(scaling) == BitCast<std::uint64_t>(ScaledFor)) {
     return;
   }
   std::vector<TGrowthParts> byDistance(static_cast<std::size_t>(LargestDistance) + 1);

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
-#include <bit>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
 
 #include "ExactLanes.h"
+#include "ExtendedBits.h"
 
 #ifndef TREVOLIN_EXACT_LANES_SHARED
 #define TREVOLIN_EXACT_LANES_SHARED
@@ -54,7 +54,7 @@ inline void TakeExtended(double& stored, double extended, bool accepted) {
     return;
   }
   counters.Audited.fetch_add(1, std::memory_order_relaxed);
-  if (std::bit_cast<std::uint64_t>(stored) != std::bit_cast<std::uint64_t>(extended)) {
+  if (BitCast<std::uint64_t>(stored) != BitCast<std::uint64_t>(extended)) {
     counters.Mismatches.fetch_add(1, std::memory_order_relaxed);
   }
 }
@@ -310,11 +310,41 @@ HWY_INLINE void StoreAccepted(TDoubles d, TMask mask, std::uint8_t* HWY_RESTRICT
   }
 }
 
-// (p, e) with p = a b rounded and p + e = a b exactly, as long as a b and e
-// neither overflow nor fall below the normal doubles.
+#if !HWY_NATIVE_FMA
+// The halves of a: hi with its upper 26 significant bits and lo = a - hi, which
+// fits in 26 more with its sign (Veltkamp's split with C = 2^27 + 1). Exact
+// unless C a overflows, which leaves a NaN in hi and lo.
+HWY_INLINE void SplitHalves(TVec a, TVec& hi, TVec& lo) {
+  const TVec scaled = hn::Mul(a, hn::Set(hn::DFromV<TVec>(), 134217729.0));
+  hi = hn::Sub(scaled, hn::Sub(scaled, a));
+  lo = hn::Sub(a, hi);
+}
+#endif
+
+// (p, e) with p = a b rounded and p + e = a b exactly, as long as |a b| is
+// 2^-900 or more and nothing overflows; an overflow leaves an infinity or a NaN
+// in p or e.
+//
+// Proof without a fused multiply-add (Dekker's product). The halves of a and b
+// have at most 26 significant bits each, so the four products of halves are
+// exact doubles, each a multiple of the product of the halves' last places, at
+// least 2^(ea+eb-104) for the exponents ea and eb of a and b; as |a b| >= 2^-900,
+// ea + eb >= -902, and none of them falls below the normal doubles. a b - p is
+// a double (the error of a rounded product of normal doubles), and Dekker
+// showed every step of e = ((ah bh - p) + ah bl + al bh) + al bl exact under
+// these conditions. An overflow of 2^27 a, 2^27 b or p ends in a NaN or an
+// infinity, which every caller's comparison rejects.
 HWY_INLINE void TwoProduct(TVec a, TVec b, TVec& p, TVec& e) {
   p = hn::Mul(a, b);
+#if HWY_NATIVE_FMA
   e = hn::MulSub(a, b, p);
+#else
+  TVec ah, al, bh, bl;
+  SplitHalves(a, ah, al);
+  SplitHalves(b, bh, bl);
+  e = hn::Add(hn::Add(hn::Add(hn::Sub(hn::Mul(ah, bh), p), hn::Mul(ah, bl)), hn::Mul(al, bh)),
+              hn::Mul(al, bl));
+#endif
 }
 
 // One vector of LevelLanes: the shifted values s, the whole parts of their ts,
@@ -480,8 +510,8 @@ HWY_INLINE TMask SumsExactly(TDoubles d, TValues... a) {
 // Proof. Extended forms N / 8, exact in extended, and I = N / 8 x strength
 // rounded to 64 bits, |I - P| <= 2^-64 |P| for the exact product P; and stores
 // I + v rounded to 64 bits and then to 53, the value X = I + v twice rounded.
-// With |s| >= 2^-900, s / 8 is exact, and so is l / 8, a multiple of 2^-967. The
-// fused multiply-add gives p + pe = s / 8 x strength exactly for |p| >= 2^-900;
+// With |s| >= 2^-900, s / 8 is exact, and so is l / 8, a multiple of 2^-967.
+// TwoProduct gives p + pe = s / 8 x strength exactly for |p| >= 2^-900;
 // g = l / 8 x strength is off by at most 2^-53 |g|, w = pe + g by 2^-53 |w|;
 // TwoSum gives u + ue = p + v, z = ue + w is off by 2^-53 |z|, and TwoSum gives
 // r + rr = u + z. So P + v = r + rr, but for those three errors, and
@@ -611,7 +641,6 @@ void DiffuseLanes(const double* HWY_RESTRICT above, const double* HWY_RESTRICT c
                   const double* HWY_RESTRICT below, std::int32_t count, double unit,
                   double strength, TDiffusionColumns* columns, double* HWY_RESTRICT out,
                   std::uint8_t* HWY_RESTRICT accepted) {
-#if HWY_NATIVE_FMA
   const TDoubles d;
   const TVec strengthV = hn::Set(d, strength);
   if (unit == 0.0) {
@@ -619,11 +648,6 @@ void DiffuseLanes(const double* HWY_RESTRICT above, const double* HWY_RESTRICT c
   } else {
     DiffuseSplitLanes(d, above, centre, below, count, unit, strengthV, *columns, out, accepted);
   }
-#else
-  // Without a fused multiply-add the product's error is not had in one step.
-  (void)above, (void)centre, (void)below, (void)unit, (void)strength, (void)columns, (void)out;
-  std::fill_n(accepted, count, std::uint8_t{0});
-#endif
 }
 
 // The lanes of RowMagnitudes.
@@ -643,7 +667,7 @@ void RowMagnitudes(const double* HWY_RESTRICT values, std::int32_t count,
   result.Largest = hn::GetLane(hn::MaxOfLanes(d, largest));
   const std::uint64_t leastBits = hn::GetLane(hn::MinOfLanes(TUnsigned(), least));
   if (leastBits != ~std::uint64_t{0}) {
-    result.SmallestNonzero = std::bit_cast<double>(leastBits + 1);
+    result.SmallestNonzero = BitCast<double>(leastBits + 1);
   }
   for (; i < count; ++i) {
     const double magnitude = std::abs(values[i]);

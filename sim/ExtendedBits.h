@@ -7,6 +7,13 @@
 
 namespace trevolin {
 
+// std::bit_cast, which the browser build's C++ library lacks; GCC and Clang both
+// have the builtin beneath it.
+template <class To, class From>
+constexpr To BitCast(const From& from) noexcept {
+  return __builtin_bit_cast(To, from);
+}
+
 struct TExtendedBits {
   std::uint64_t Significand = 0;
   std::uint16_t SignExponent = 0;  // the sign in bit 15, the biased exponent below

@@ -3,12 +3,15 @@
 // calling thread takes any band no other thread has taken, so a busy machine
 // never leaves it waiting for a thread to start. A band touches only its own
 // rows' cells, so the outcome is the plain pass's whatever the number of bands;
-// a pass that can fail keeps the plain pass's failure too.
+// a pass that can fail keeps the plain pass's failure too. A build without
+// threads (the browser's) runs the bands one after another, with the same outcome.
 #pragma once
 
+#if !TREVOLIN_NO_THREADS
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -53,12 +56,16 @@ void ForEachBand(std::int32_t rows, std::int32_t threads, TPass&& pass) {
       }
     }
   };
+#if TREVOLIN_NO_THREADS
+  for (std::int32_t band = 0; band < bands; ++band) runBand(band);
+#else
   tbb::parallel_for(
       tbb::blocked_range<std::int32_t>(0, bands, 1),
       [&](const tbb::blocked_range<std::int32_t>& range) {
         for (std::int32_t band = range.begin(); band != range.end(); ++band) runBand(band);
       },
       tbb::simple_partitioner());
+#endif
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -212,7 +212,7 @@ inline TExtendedBits SquareRoot(TExtendedBits x) {
 }
 
 constexpr TExtendedBits FromDouble(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = BitCast<std::uint64_t>(value);
   const bool sign = (bits >> 63) != 0;
   const auto exponent = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
@@ -239,14 +239,14 @@ constexpr TExtendedBits FromWhole(bool negative, std::uint64_t magnitude) {
 // double range, an infinity.
 constexpr double ToDouble(TExtendedBits x) {
   const std::uint64_t sign = static_cast<std::uint64_t>(SignOf(x)) << 63;
-  if (IsNaN(x)) return std::bit_cast<double>(sign | 0x7FF8000000000000u);
-  if (IsInfinity(x)) return std::bit_cast<double>(sign | 0x7FF0000000000000u);
-  if (IsZero(x)) return std::bit_cast<double>(sign);
+  if (IsNaN(x)) return BitCast<double>(sign | 0x7FF8000000000000u);
+  if (IsInfinity(x)) return BitCast<double>(sign | 0x7FF0000000000000u);
+  if (IsZero(x)) return BitCast<double>(sign);
   const TNormalized n = Normalized(x);
   // The double's biased exponent; the significand keeps 53 of its 64 bits, fewer
   // where the double is subnormal.
   const std::int32_t exponent = n.Exponent - kExtendedBias + 1023;
-  if (exponent >= 0x7FF) return std::bit_cast<double>(sign | 0x7FF0000000000000u);
+  if (exponent >= 0x7FF) return BitCast<double>(sign | 0x7FF0000000000000u);
   const std::int32_t dropped = exponent >= 1 ? 11 : 12 - exponent;
   const TUint128 wide = ShiftRightJam(TUint128{n.Significand} << 64,
                                       static_cast<std::uint32_t>(std::min(dropped, 128)));
@@ -256,8 +256,8 @@ constexpr double ToDouble(TExtendedBits x) {
   // The integer bit, and a carry out of the significand, add to the exponent.
   const std::uint64_t magnitude =
       (exponent >= 1 ? static_cast<std::uint64_t>(exponent - 1) << 52 : 0) + significand;
-  if (magnitude >= 0x7FF0000000000000u) return std::bit_cast<double>(sign | 0x7FF0000000000000u);
-  return std::bit_cast<double>(sign | magnitude);
+  if (magnitude >= 0x7FF0000000000000u) return BitCast<double>(sign | 0x7FF0000000000000u);
+  return BitCast<double>(sign | magnitude);
 }
 
 // Whole numbers: to nearest with ties to even, or up.

@@ -1,9 +1,9 @@
 #include "TrigTables.h"
 
 #include <algorithm>
-#include <bit>
 #include <stdexcept>
 
+#include "ExtendedBits.h"
 #include "agenten.h"
 
 namespace trevolin {
@@ -36,8 +36,8 @@ std::vector<double> EveryHeadingsRadians() {
 TCosSin CosSinOfHeadingRadians(double radians) {
   const auto* entry = std::lower_bound(
       std::begin(kHeadingTrig), std::end(kHeadingTrig), radians,
-      [](const THeadingTrig& e, double r) { return std::bit_cast<double>(e.RadiansBits) < r; });
-  if (entry == std::end(kHeadingTrig) || std::bit_cast<double>(entry->RadiansBits) != radians) {
+      [](const THeadingTrig& e, double r) { return BitCast<double>(e.RadiansBits) < r; });
+  if (entry == std::end(kHeadingTrig) || BitCast<double>(entry->RadiansBits) != radians) {
     throw std::logic_error("the radians of no whole-degree heading");
   }
   return {ExtendedFromBits(entry->Cos), ExtendedFromBits(entry->Sin)};

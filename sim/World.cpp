@@ -1,7 +1,6 @@
 #include "World.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "Errors.h"
 #include "ExactLanes.h"
+#include "ExtendedBits.h"
 #include "NumberConversion.h"
 #include "RandomGenerator.h"
 #include "RowBands.h"
@@ -234,10 +234,10 @@ void TWorld::DiffuseAndDepositRow(std::int32_t y, TLaneDiffusionPass& diffusion,
     std::memcpy(UndepositedDistances.data() + first, Cells.Distances() + first,
                 cols * sizeof(std::int32_t));
   }
-  auto& [max, min] = BandExtremes.front();
+  auto& extremes = BandExtremes.front();
   DepositTables.AddGrowthToRow(Cells, y, Agents, scratch, Lanes,
-                               [&max, &min](std::span<const double> values) {
-                                 TakeExtremes(values, max, min);
+                               [&extremes](std::span<const double> values) {
+                                 TakeExtremes(values, extremes.first, extremes.second);
                                });
 }
 
@@ -284,18 +284,16 @@ void TWorld::DepositFromTables() {
   // run at the same time and still give every value bit for bit. Each row's
   // extremes are taken as it is done, as FindExtremes would take them in row order.
   ForEachBand(Rows, Threads, [this](std::int32_t first, std::int32_t end, std::int32_t band) {
-    auto& [max, min] = BandExtremes[static_cast<std::size_t>(band)];
-    max = kGlobalMaxStart;
-    min = kGlobalMinStart;
+    auto& extremes = BandExtremes[static_cast<std::size_t>(band)];
+    extremes = {kGlobalMaxStart, kGlobalMinStart};
     DepositTables.AddGrowth(Cells, Agents, first, end,
                             DepositScratch[static_cast<std::size_t>(band)], Lanes,
-                            [&max, &min](std::span<const double> values) {
-                              TakeExtremes(values, max, min);
+                            [&extremes](std::span<const double> values) {
+                              TakeExtremes(values, extremes.first, extremes.second);
                             });
   });
   BandExtremesTaken = true;
 }
-
 
 void TWorld::FindExtremes() {
   BandExtremes.resize(static_cast<std::size_t>(BandCount(Rows, Threads)));
@@ -407,7 +405,7 @@ void TWorld::AuditLevel(double before, double scale, double shifted, std::int32_
   UpdateLevelOf(extendedValue, extendedLevel, GlobalMax, GlobalMin, shared);
   ++counts.Audited;
   const bool same =
-      std::bit_cast<std::uint64_t>(extendedValue) == std::bit_cast<std::uint64_t>(shifted) &&
+      BitCast<std::uint64_t>(extendedValue) == BitCast<std::uint64_t>(shifted) &&
       extendedLevel == level;
   counts.Mismatches += same ? 0 : 1;
 }

@@ -22,7 +22,7 @@ constexpr long double X87FromBits(TExtendedBits bits) {
     std::uint16_t SignExponent;
     std::uint8_t Padding[sizeof(long double) - 10];
   };
-  return std::bit_cast<long double>(TLayout{bits.Significand, bits.SignExponent, {}});
+  return BitCast<long double>(TLayout{bits.Significand, bits.SignExponent, {}});
 }
 
 inline TExtendedBits BitsOf(long double x) {

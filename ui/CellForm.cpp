@@ -20,13 +20,11 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
-#include "BatchHost.h"
+#include "ControlRules.h"
 #include "DegreeBar.h"
-#include "Errors.h"
 #include "FilmRecording.h"
 #include "GroupBox.h"
 #include "LayerPanel.h"
-#include "NumberConversion.h"
 #include "PanelPicture.h"
 #include "RasterLayer.h"
 #include "RunCommand.h"
@@ -40,8 +38,6 @@ namespace {
 
 constexpr int kWindowWidth = 734;
 constexpr int kWindowHeight = 455;
-constexpr int kCellSizeMax = 10;
-constexpr int kDegreesMax = 180;
 
 template <typename TControl>
 TControl* Create(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -111,8 +107,6 @@ QFont WindowFont() {
   return font;
 }
 
-QString GradCaption(int position) { return QString::number(position) + QStringLiteral(" Grad"); }
-
 // Widens frame where the font needs it, so that caption, placed for a bar's
 // position in degrees, shows every position whole inside the frame's line.
 void FitDegreeCaption(QGroupBox* frame, const QLabel* caption) {
@@ -121,7 +115,7 @@ void FitDegreeCaption(QGroupBox* frame, const QLabel* caption) {
   for (int position = 0; position <= kDegreesMax; ++position) {
     widest = std::max(widest, caption->fontMetrics()
                                   .boundingRect(0, 0, 2000, 2000, Qt::AlignLeft,
-                                                GradCaption(position))
+                                                QString::fromStdString(GradCaption(position)))
                                   .width());
   }
   frame->resize(std::max(frame->width(), caption->x() + widest + kFrameLine), frame->height());
@@ -145,7 +139,9 @@ const TRasterLayer& RasterOf(const std::unique_ptr<TCanvas>& layer) {
 }
 
 void ZeroWhenEmpty(QLineEdit* edit) {
-  if (edit->text().isEmpty()) edit->setText(QStringLiteral("0"));
+  if (const auto corrected = CorrectedDecimalText(edit->text().toStdString())) {
+    edit->setText(QString::fromStdString(*corrected));
+  }
 }
 
 // The save-file dialog for a PNG picture, opening on the suggested name.
@@ -413,7 +409,7 @@ void TForm1::FormDestroy() {
 
 void TForm1::B_setupClick() {
   ReportFailure([this] {
-    CheckAgentCount();
+    CheckAgentCount(Edit_anzAgText());
     World.ClearWorld();
     BuildWorld();
   });
@@ -445,15 +441,20 @@ void TForm1::Timer1Timer() {
   Report(*error);
 }
 
-void TForm1::TrB_threshChange() { SetCaption(Lbl_B, GradCaption(TrB_thresh->value())); }
+void TForm1::TrB_threshChange() {
+  SetCaption(Lbl_B, QString::fromStdString(GradCaption(TrB_thresh->value())));
+}
 
-void TForm1::SB_wiggleChange() { SetCaption(Lbl_wiggle, GradCaption(SB_wiggle->value())); }
+void TForm1::SB_wiggleChange() {
+  SetCaption(Lbl_wiggle, QString::fromStdString(GradCaption(SB_wiggle->value())));
+}
 
 void TForm1::Edit_sizeChange() {
   // Setting the text runs this handler again, nested, on the new text.
   const std::optional<QString> error = Attempt([this] {
-    if (StrToInt(Edit_sizeText()) > kCellSizeMax) Edit_size->setText(QString::number(kCellSizeMax));
-    if (StrToInt(Edit_sizeText()) <= 0) Edit_size->setText(QStringLiteral("1"));
+    if (const auto corrected = CorrectedCellSizeText(Edit_sizeText())) {
+      Edit_size->setText(QString::fromStdString(*corrected));
+    }
   });
   // "-" on the way to "-1" is reported only if the user stops there.
   if (error && !TypingPause->Holds(*error)) Report(*error);
@@ -579,19 +580,6 @@ void TForm1::BuildWorld() {
   FailedStep.reset();
   UpdateTitle();
   World.SetupWorld();
-}
-
-void TForm1::CheckAgentCount() const {
-  std::int32_t count = 0;
-  try {
-    count = StrToInt(Edit_anzAgText());
-  } catch (const EConvertError&) {
-    return;  // the setup reports it where it reads the count
-  }
-  if (count > kMaxAgents) {
-    throw std::runtime_error("Too many agents: a world takes at most " + IntToStr(kMaxAgents) +
-                             ", not " + IntToStr(count));
-  }
 }
 
 QImage TForm1::ShownPicture() const {

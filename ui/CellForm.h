@@ -193,8 +193,6 @@ class TForm1 : public QWidget, public TWorldHost {
 
   // A new world from the controls, with a seed of its own.
   void BuildWorld();
-  // Refuses an agent count beyond what a world takes, before the old world goes.
-  void CheckAgentCount() const;
   // One step of the world, if there is one; a completed step forgets the
   // error of the last tick and goes to the measures and the film.
   void StepWorld();

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "MeasuresWindow.h"
+#include "PanelPicture.h"
 #include "VisitsPicture.h"
 #include "World.h"
 
@@ -34,7 +35,7 @@ void TVisitsWindow::Update() {
   ShownRun = Log.Run();
   ShownStep = World.StepCount;
   const QSize before = Shown.size();
-  Shown = VisitsPicture(World.Cells, World.CellSize);
+  Shown = PictureImage(VisitsPicture(World.Cells, World.CellSize));
   View->setPixmap(QPixmap::fromImage(Shown));
   // A new cell size may change the picture's size by a few pixels.
   if (Shown.size() != before) View->setMinimumSize(Shown.size());

@@ -22,6 +22,7 @@
 #include "BatchTestSupport.h"
 #include "Errors.h"
 #include "NumberConversion.h"
+#include "PanelPicture.h"
 #include "RandomGenerator.h"
 #include "RasterLayer.h"
 #include "TestHost.h"
@@ -164,7 +165,8 @@ TEST_F(BatchRunTest, TheVisitsPictureIsTheVisitsAfterTheLastStepEnlarged) {
   ASSERT_EQ(RunBatch(With(args, {"--visits-png", In("visits.png"), "--scale", "2"})).Status, 0);
   TReferenceWorld reference(args);
   for (int step = 0; step < 30; ++step) reference.World.SimStep();
-  const QImage expected = VisitsPicture(reference.World.Cells, reference.World.CellSize);
+  const QImage expected =
+      PictureImage(VisitsPicture(reference.World.Cells, reference.World.CellSize));
   const QImage written(QString::fromStdString(In("visits.png")));
   ASSERT_EQ(written.size(), expected.size() * 2);
   for (int y = 0; y < written.height(); ++y) {

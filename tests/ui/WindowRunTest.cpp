@@ -29,6 +29,7 @@
 #include "CellForm.h"
 #include "LayerPanel.h"
 #include "MeasuresWindow.h"
+#include "PanelPicture.h"
 #include "VisitsPicture.h"
 #include "VisitsWindow.h"
 
@@ -587,7 +588,8 @@ void TWindowRunTest::visitsFollowTheRunAsTheBatchDrawsThem() {
   // A setup starts it again, from no visits at all.
   f.Form.B_setup->click();
   QTRY_COMPARE_WITH_TIMEOUT(visits->Picture(),
-                            trevolin::VisitsPicture(f.Form.World.Cells, f.Form.World.CellSize),
+                            trevolin::PictureImage(trevolin::VisitsPicture(
+                                f.Form.World.Cells, f.Form.World.CellSize)),
                             kDeadlineMs);
   for (int y = 0; y < 404; ++y) {
     for (int x = 0; x < 404; ++x) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "PanelPicture.h"
 #include "SweepPictures.h"
 
 namespace trevolin {
@@ -158,6 +159,12 @@ void DrawGridLabels(QPainter& painter, const TSweepAxis& columns, const TSweepAx
     DrawLine(painter, QRect(rowLabelRight - width, centre - line / 2, width, line),
              Qt::AlignRight | Qt::AlignVCenter, rows->Values[i]);
   }
+}
+
+void WritePng(const std::string& path, const QImage& image, TPlacement placement) {
+  const QByteArray bytes = PngBytes(image);
+  WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                 placement);
 }
 
 }  // namespace trevolin

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "MeasureColumns.h"
+#include "OutputFile.h"
 
 class QGuiApplication;
 class QPainter;
@@ -29,6 +30,9 @@ namespace trevolin {
 // offscreen and with only Qt's critical messages, unless the process has one
 // already (then none). The caller keeps it while pictures may be drawn.
 std::unique_ptr<QGuiApplication> StartPictureApplication(const char* programName);
+
+// Writes one of the pictures to path as a PNG file, whole; raises EFileError.
+void WritePng(const std::string& path, const QImage& image, TPlacement placement);
 
 // One varied parameter of a sweep: its option name without dashes (e.g. "threshold")
 // and its values as the texts the runs received (e.g. "45", "0.15", "hill").

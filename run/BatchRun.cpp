@@ -116,8 +116,7 @@ void TBatchRun::Report(double seconds, const TRunOutcome& outcome) {
       << "steps per second: " << (seconds > 0 ? outcome.Last.Step / seconds : 0.0) << '\n';
   if (outcome.Interrupted) Out << "interrupted after " << outcome.Last.Step << " steps\n";
   if (outcome.Regime) {
-    Out << "regime over steps " << outcome.Last.Step - outcome.Last.IntervalSteps + 1 << " to "
-        << outcome.Last.Step << ": " << RegimeName(outcome.Regime) << '\n';
+    Out << RegimeReport(outcome.Last, outcome.Regime) << '\n';
   }
 }
 

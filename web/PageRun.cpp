@@ -1,0 +1,138 @@
+#include "PageRun.h"
+
+#include <exception>
+
+#include "ControlRules.h"
+#include "CsvRecord.h"
+#include "RasterLayer.h"
+#include "VisitsPicture.h"
+#include "WorldRun.h"
+#include "WorldState.h"
+
+namespace trevolin {
+
+namespace {
+
+// How many steps the kept state may lag behind: a failed step is made again
+// from at most this many steps back.
+constexpr std::int32_t kKeepEvery = 128;
+
+const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
+  return dynamic_cast<const TRasterLayer&>(*layer);
+}
+
+void Compose(const TWorld& world, TRgbPicture& picture) {
+  const TRasterLayer& cells = Raster(world.CellLayer);
+  picture.Width = cells.Width();
+  picture.Height = cells.Height();
+  ComposeLayers(cells, Raster(world.AgentLayer), picture.Pixels);
+}
+
+}  // namespace
+
+TPageControls ControlsShowing(const TBatchParameters& parameters) {
+  const TBatchHost host(parameters);
+  return {.Edit_anzAg = host.Edit_anzAgText(),
+          .Edit_size = host.Edit_sizeText(),
+          .E_diffuse = host.E_diffuseText(),
+          .E_noise = host.E_noiseText(),
+          .E_dScale = host.E_dScaleText(),
+          .TrB_thresh = host.TrB_threshPosition(),
+          .SB_wiggle = host.SB_wigglePosition(),
+          .Mode = parameters.Mode,
+          .Width = host.ZeichenPanelWidth(),
+          .Height = host.ZeichenPanelHeight()};
+}
+
+TPageRun::TPageRun(TPageControls controls, std::int32_t lastStep)
+    : Host(std::move(controls)), LastStep(lastStep), World(Host, Random) {}
+
+void TPageRun::SetControls(const TPageControls& controls) {
+  if (controls == Host.Controls) return;
+  Host.Controls = controls;
+  KeptStep = -1;
+}
+
+void TPageRun::Setup(std::uint64_t seed) {
+  CheckAgentCount(Host.Controls.Edit_anzAg);
+  World.ClearWorld();
+  Random = TRandomGenerator(seed);
+  StepMeasures.Reset();
+  SettledMeasures.Reset();
+  Record = std::string(kStepHeader) + "\n";
+  RegimeText.clear();
+  Failed.reset();
+  KeptStep = -1;
+  ShownIsCurrent = false;
+  World.SetupWorld();
+}
+
+bool TPageRun::Step() {
+  if (!World.Exists()) return false;
+  KeepStateIfDue();
+  // Every step paints, as the window's do: a step paints its cells and agents
+  // before the agents move, which no painting after the step can show again.
+  World.Painting = true;
+  ShownIsCurrent = false;
+  try {
+    World.SimStep();
+  } catch (const std::exception& error) {
+    Failed = TFailedStep{World.StepCount + 1, error.what()};
+    if (World.StepCount < LastStep && RegimeText.empty()) TellRegime();
+    PictureFailedStep();
+    return false;
+  }
+  Failed.reset();
+  CountStep();
+  return true;
+}
+
+void TPageRun::KeepStateIfDue() {
+  if (KeptStep >= 0 && World.StepCount - KeptStep < kKeepEvery) return;
+  KeptState = SaveWorldState(World, Random, StepMeasures);
+  KeptStep = World.StepCount;
+}
+
+void TPageRun::CountStep() {
+  SettledMeasures.CountStep(World);
+  StepMeasures.CountStep(World);
+  Record += StepRow(StepMeasures.Sample(World)) + "\n";
+  if (World.StepCount == LastStep / 2) SettledMeasures.StartInterval(World.Cells);
+  if (World.StepCount == LastStep) TellRegime();
+}
+
+void TPageRun::TellRegime() {
+  if (World.StepCount == 0) {
+    if (Failed) RegimeText = RegimeReport(TMeasures{}, TRegime::Failed);
+    return;
+  }
+  const TMeasures settled =
+      Failed ? SettledMeasures.SampleAfterFailure(World) : SettledMeasures.Sample(World);
+  RegimeText = RegimeReport(
+      settled, RegimeOf(settled, static_cast<std::int64_t>(World.Agents.size()), Failed.has_value()));
+}
+
+void TPageRun::PictureFailedStep() {
+  TRandomGenerator random;
+  TWorld again(Host, random);
+  TMeasureRecorder unused;
+  LoadWorldState(KeptState, again, random, unused);
+  again.PaintWorld();  // the kept layers may date from before unpainted steps
+  MakeFailedStepAgain(again, Failed->Step);
+  Compose(again, Shown);
+  ShownIsCurrent = true;
+}
+
+const TRgbPicture& TPageRun::Picture() {
+  if (!ShownIsCurrent && World.Exists()) {
+    // A new world's layers are still unpainted; a step's hold its picture.
+    if (World.StepCount == 0) World.PaintWorld();
+    Compose(World, Shown);
+    ShownIsCurrent = true;
+  }
+  return Shown;
+}
+
+TRgbPicture TPageRun::Visits() const { return VisitsPicture(World.Cells, World.CellSize); }
+
+}  // namespace trevolin
