@@ -5,6 +5,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -94,7 +95,11 @@ class TPageSession {
     return MessageOf([&] { Run->Setup(SeedNumber("--seed", seed)); });
   }
   bool Exists() const { return Run->Exists(); }
-  bool Step() { return Run->Step(); }
+  // Steps for budgetMs milliseconds, the last of them painted, or to stopAt (0:
+  // no end); the steps completed.
+  std::int32_t StepFor(double budgetMs, std::int32_t stopAt) {
+    return Run->StepFor(std::chrono::duration<double, std::milli>(budgetMs), stopAt);
+  }
   std::int32_t StepCount() const { return Run->StepCount(); }
   std::string StepsCaption() const { return Run->StepsCaption(); }
   std::int32_t FailedStep() const { return Run->Failure() ? Run->Failure()->Step : 0; }
@@ -180,7 +185,7 @@ EMSCRIPTEN_BINDINGS(trevolin) {
       .function("setControls", &TPageSession::SetControls)
       .function("setup", &TPageSession::Setup)
       .function("exists", &TPageSession::Exists)
-      .function("step", &TPageSession::Step)
+      .function("stepFor", &TPageSession::StepFor)
       .function("stepCount", &TPageSession::StepCount)
       .function("stepsCaption", &TPageSession::StepsCaption)
       .function("failedStep", &TPageSession::FailedStep)

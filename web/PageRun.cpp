@@ -13,8 +13,8 @@ namespace trevolin {
 
 namespace {
 
-// How many steps the kept state may lag behind: a failed step is made again
-// from at most this many steps back.
+// How many steps a kept state may lag behind before a run of steps keeps a new
+// one: a failed step is made again from there.
 constexpr std::int32_t kKeepEvery = 128;
 
 const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
@@ -67,12 +67,24 @@ void TPageRun::Setup(std::uint64_t seed) {
   World.SetupWorld();
 }
 
-bool TPageRun::Step() {
-  if (!World.Exists()) return false;
+std::int32_t TPageRun::StepFor(std::chrono::duration<double, std::milli> budget,
+                              std::int32_t stopAt) {
+  if (!World.Exists()) return 0;
   KeepStateIfDue();
-  // Every step paints, as the window's do: a step paints its cells and agents
-  // before the agents move, which no painting after the step can show again.
-  World.Painting = true;
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point start = TClock::now();
+  std::int32_t steps = 0;
+  for (bool last = false; !last; ++steps) {
+    const TClock::time_point before = TClock::now();
+    last = before - start + LastStepTime >= budget || World.StepCount + 1 == stopAt;
+    if (!Step(last)) break;
+    LastStepTime = TClock::now() - before;
+  }
+  return steps;
+}
+
+bool TPageRun::Step(bool paint) {
+  World.Painting = paint;
   ShownIsCurrent = false;
   try {
     World.SimStep();
@@ -108,8 +120,9 @@ void TPageRun::TellRegime() {
   }
   const TMeasures settled =
       Failed ? SettledMeasures.SampleAfterFailure(World) : SettledMeasures.Sample(World);
-  RegimeText = RegimeReport(
-      settled, RegimeOf(settled, static_cast<std::int64_t>(World.Agents.size()), Failed.has_value()));
+  const std::optional<TRegime> regime =
+      RegimeOf(settled, static_cast<std::int64_t>(World.Agents.size()), Failed.has_value());
+  if (regime) RegimeText = RegimeReport(settled, regime);
 }
 
 void TPageRun::PictureFailedStep() {
@@ -117,7 +130,6 @@ void TPageRun::PictureFailedStep() {
   TWorld again(Host, random);
   TMeasureRecorder unused;
   LoadWorldState(KeptState, again, random, unused);
-  again.PaintWorld();  // the kept layers may date from before unpainted steps
   MakeFailedStepAgain(again, Failed->Step);
   Compose(again, Shown);
   ShownIsCurrent = true;
@@ -125,8 +137,6 @@ void TPageRun::PictureFailedStep() {
 
 const TRgbPicture& TPageRun::Picture() {
   if (!ShownIsCurrent && World.Exists()) {
-    // A new world's layers are still unpainted; a step's hold its picture.
-    if (World.StepCount == 0) World.PaintWorld();
     Compose(World, Shown);
     ShownIsCurrent = true;
   }

@@ -4,6 +4,7 @@
 // visits picture and the regime of the run's second half.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,9 +40,13 @@ class TPageRun {
   std::int32_t StepCount() const { return World.StepCount; }
   const std::string& StepsCaption() const { return Host.StepsCaption; }
 
-  // One step, counted and recorded, its picture left for Picture(). False when it
-  // failed (Failure() says how) or when no world exists.
-  bool Step();
+  // Steps until budget is spent, a step fails or the step count reaches stopAt
+  // (0: none), and paints the last of them, as the window paints every step: the
+  // picture of the last step shows its agents where they stood while it painted.
+  // The others run unpainted, the picture being shown once a frame. A zero
+  // budget takes one step. Returns the steps completed; Failure() says whether
+  // the next one failed.
+  std::int32_t StepFor(std::chrono::duration<double, std::milli> budget, std::int32_t stopAt);
   const std::optional<TFailedStep>& Failure() const { return Failed; }
 
   // The panel's picture of the last step, as the step painted it; a new world's, painted now.
@@ -51,11 +56,16 @@ class TPageRun {
   // The picture of the cells' visits, as trevolin-batch --visits-png draws it.
   TRgbPicture Visits() const;
   // "regime over steps A to B: NAME", once the run has reached its last step or
-  // failed before it; empty until then.
+  // failed before it; empty until then, and where trevolin-batch tells no regime
+  // (a run too short to tell or without agents).
   const std::string& RegimeLine() const { return RegimeText; }
 
  private:
-  // The world's state before the coming step, kept for a failure's picture.
+  // One step, counted and recorded, painted when paint is set. False when it
+  // failed.
+  bool Step(bool paint);
+  // The world's state before the coming steps, kept for a failure's picture.
+  // Kept only before a run of steps: its layers then hold the picture of its step.
   void KeepStateIfDue();
   void CountStep();
   void TellRegime();
@@ -78,6 +88,9 @@ class TPageRun {
   // way again.
   std::string KeptState;
   std::int32_t KeptStep = -1;
+  // How long the last step took: a run of steps paints the step it expects to
+  // end its budget.
+  std::chrono::duration<double, std::milli> LastStepTime{0};
 };
 
 }  // namespace trevolin

@@ -16,7 +16,8 @@ const refused = session.configure(args) || session.setup('7');
 if (refused) throw new Error(refused);
 const steps = Number(stepsText);
 const before = trevolin.laneFallbacks();
-for (let step = 0; step < steps && session.step(); ++step);
+// Unpainted but for the last, as trevolin-batch steps.
+session.stepFor(Infinity, steps);
 const after = trevolin.laneFallbacks();
 const perStep = (kernel) => ((after[kernel] - before[kernel]) / session.stepCount()).toFixed(2);
 console.log(`${options.join(' ') || 'defaults'}: ${session.stepCount()} steps; fallbacks per step: ` +

@@ -31,18 +31,6 @@ function bytes(view) {
   return view.slice().buffer;
 }
 
-// Steps until the budget is spent, a step fails or the run reaches its last step.
-function run(budgetMs) {
-  const end = performance.now() + budgetMs;
-  let steps = 0;
-  do {
-    if (!session.step()) break;
-    ++steps;
-    if (session.stepCount() === lastStep) break;
-  } while (performance.now() < end);
-  return steps;
-}
-
 const handlers = {
   configure({ args, stopAtLastStep }) {
     const list = new trevolin.StringList();
@@ -76,12 +64,14 @@ const handlers = {
   setup({ seed }) {
     return { error: session.setup(seed), state: state(), picture: picture() };
   },
+  // Steps until the budget is spent, a step fails or the run reaches its last
+  // step; the last of them is painted.
   run({ budgetMs }) {
-    const steps = run(budgetMs);
+    const steps = session.stepFor(budgetMs, lastStep);
     return { steps, state: state(), picture: picture() };
   },
   step() {
-    session.step();
+    session.stepFor(0, 0);
     return { state: state(), picture: picture() };
   },
   csv() {
