@@ -22,29 +22,14 @@ target_packages=(
   pkgconf:arm64
 )
 
+# The :arm64 libraries must be of the very versions of their amd64 twins, so
+# this may upgrade amd64 packages (libc6, zlib1g ...) to the mirror's current
+# ones. Postinst scripts of arm64 packages that run arm64 programs (glib's) may
+# print "Exec format error" when qemu is not registered yet: harmless.
+"$(dirname "$0")/install-packages.sh" "${host_packages[@]}" "${target_packages[@]}"
+
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-
-missing=()
-for package in "${host_packages[@]}" "${target_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    $sudo dpkg --add-architecture arm64
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  # The :arm64 libraries must be of the very versions of their amd64 twins, so
-  # this may upgrade amd64 packages (libc6, zlib1g ...) to the mirror's current
-  # ones. Postinst scripts of arm64 packages that run arm64 programs (glib's)
-  # may print "Exec format error" when qemu is not registered yet: harmless.
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
 
 # Test programs that start other arm64 programs (the tools' tests start
 # trevolin-batch and trevolin-sweep) need the kernel to hand arm64 binaries to
