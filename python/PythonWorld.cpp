@@ -9,14 +9,6 @@
 
 namespace trevolin {
 
-namespace {
-
-const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
-  return dynamic_cast<const TRasterLayer&>(*layer);
-}
-
-}  // namespace
-
 TPythonWorld::TPythonWorld(const TBatchOptions& options)
     : Setup(options), Random(options.Seed), Host(options.Parameters), World(Host, Random) {
   World.SetupWorld();
@@ -52,16 +44,16 @@ TMeasures TPythonWorld::Sample() {
 }
 
 TRgbPicture TPythonWorld::Picture() const {
-  const TRasterLayer& cells = Raster(World.CellLayer);
+  const TRasterLayer& cells = RasterOf(World.CellLayer);
   TRgbPicture picture;
   picture.Width = cells.Width();
   picture.Height = cells.Height();
-  ComposeLayers(cells, Raster(World.AgentLayer), picture.Pixels);
+  ComposeLayers(cells, RasterOf(World.AgentLayer), picture.Pixels);
   return picture;
 }
 
 void TPythonWorld::SavePng(const std::string& path) {
-  TPngWriter(1, TPlacement::Whole).Write(path, Raster(World.CellLayer), Raster(World.AgentLayer));
+  TPngWriter(1, TPlacement::Whole).Write(path, RasterOf(World.CellLayer), RasterOf(World.AgentLayer));
 }
 
 template <class T>

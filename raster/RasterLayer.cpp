@@ -137,4 +137,8 @@ void ComposeLayers(const TRasterLayer& cells, const TRasterLayer& agents,
   for (; i < count; ++i) composed[i] = ComposedPixel(above[i], below[i]);
 }
 
+const TRasterLayer& RasterOf(const std::unique_ptr<TCanvas>& layer) {
+  return dynamic_cast<const TRasterLayer&>(*layer);
+}
+
 }  // namespace trevolin

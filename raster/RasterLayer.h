@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "Canvas.h"
 #include "PixelCanvas.h"
 
 namespace trevolin {
@@ -50,5 +52,9 @@ class TRasterLayer : public TPixelCanvas {
 // holds Width() x Height() pixels afterwards.
 void ComposeLayers(const TRasterLayer& cells, const TRasterLayer& agents,
                    std::vector<std::uint32_t>& composed);
+
+// The raster behind one of a world's layers: every host that pictures a world
+// gives it raster layers.
+const TRasterLayer& RasterOf(const std::unique_ptr<TCanvas>& layer);
 
 }  // namespace trevolin

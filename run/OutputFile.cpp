@@ -113,4 +113,10 @@ void WriteWholeFile(const std::string& path, std::string_view bytes, TPlacement 
   file.Close();
 }
 
+std::string NumberForName(std::int64_t n) {
+  std::string number = std::to_string(n);
+  if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
+  return number;
+}
+
 }  // namespace trevolin

@@ -4,6 +4,7 @@
 // complete, so that it is either whole or absent, whenever the program stops.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,9 @@ class TOutputFile {
 
 // The file at path holding bytes and nothing else, written whole; raises EFileError.
 void WriteWholeFile(const std::string& path, std::string_view bytes, TPlacement placement);
+
+// n with zeros in front to six digits at least, so that numbered files' names
+// sort in their numbers' order.
+std::string NumberForName(std::int64_t n);
 
 }  // namespace trevolin

@@ -17,9 +17,7 @@ namespace {
 
 // Frame number n (1, 2, ...) in dir, numbered so that the names sort in order.
 std::string FramePath(const std::string& dir, std::int32_t n) {
-  std::string number = std::to_string(n);
-  if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
-  return (std::filesystem::path(dir) / ("frame-" + number + ".png")).string();
+  return (std::filesystem::path(dir) / ("frame-" + NumberForName(n) + ".png")).string();
 }
 
 // The film writer's errors are the run's file errors.
@@ -30,10 +28,6 @@ void AsFileError(TAction action) {
   } catch (const EFilmError& e) {
     throw EFileError(e.what());
   }
-}
-
-const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
-  return dynamic_cast<const TRasterLayer&>(*layer);
 }
 
 }  // namespace
@@ -203,7 +197,7 @@ void TWorldRun::RecordStep() {
     WritePicture(FramePath(Options.FramesDir, World.StepCount / Options.Every));
   }
   if (Film) {
-    ComposeLayers(Raster(World.CellLayer), Raster(World.AgentLayer), Composed);
+    ComposeLayers(RasterOf(World.CellLayer), RasterOf(World.AgentLayer), Composed);
     AsFileError([this] { Film->AddFrame(Composed); });
   }
 }
@@ -215,7 +209,7 @@ void TWorldRun::WriteFailedStepPicture() {
   TMeasureRecorder unused;
   StartWorld(again, random, unused);
   MakeFailedStepAgain(again, World.StepCount + 1);
-  Png.Write(Options.PngFile, Raster(again.CellLayer), Raster(again.AgentLayer));
+  Png.Write(Options.PngFile, RasterOf(again.CellLayer), RasterOf(again.AgentLayer));
 }
 
 void TWorldRun::AddSample(const TMeasures& sample) {
@@ -223,7 +217,7 @@ void TWorldRun::AddSample(const TMeasures& sample) {
 }
 
 void TWorldRun::WritePicture(const std::string& path) {
-  Png.Write(path, Raster(World.CellLayer), Raster(World.AgentLayer));
+  Png.Write(path, RasterOf(World.CellLayer), RasterOf(World.AgentLayer));
 }
 
 }  // namespace trevolin

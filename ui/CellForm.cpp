@@ -134,10 +134,6 @@ QString LocaleDecimal(const char* commaText) {
                                                 QLatin1Char(LocaleDecimalSeparator()));
 }
 
-const TRasterLayer& RasterOf(const std::unique_ptr<TCanvas>& layer) {
-  return dynamic_cast<const TRasterLayer&>(*layer);
-}
-
 void ZeroWhenEmpty(QLineEdit* edit) {
   if (const auto corrected = CorrectedDecimalText(edit->text().toStdString())) {
     edit->setText(QString::fromStdString(*corrected));

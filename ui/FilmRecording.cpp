@@ -5,14 +5,6 @@
 
 namespace trevolin {
 
-namespace {
-
-const TRasterLayer& RasterOf(const std::unique_ptr<TCanvas>& layer) {
-  return dynamic_cast<const TRasterLayer&>(*layer);
-}
-
-}  // namespace
-
 TFilmRecording::TFilmRecording(const std::string& path, std::int32_t every, const TWorld& world)
     : Writer(path, RasterOf(world.CellLayer).Width(), RasterOf(world.CellLayer).Height()),
       Every(every) {}

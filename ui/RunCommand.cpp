@@ -32,7 +32,7 @@ TSteering Steering(const TForm1& form) {
 // setup's, which later edits of their fields do not change.
 TBatchOptions PanelRun(const TForm1& form) {
   const TWorld& world = form.World;
-  const auto& cells = dynamic_cast<const TRasterLayer&>(*world.CellLayer);
+  const TRasterLayer& cells = RasterOf(world.CellLayer);
   TBatchOptions options;
   TBatchParameters& p = options.Parameters;
   p.Agents = static_cast<std::int32_t>(world.Agents.size());

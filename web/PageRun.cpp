@@ -17,15 +17,11 @@ namespace {
 // one: a failed step is made again from there.
 constexpr std::int32_t kKeepEvery = 128;
 
-const TRasterLayer& Raster(const std::unique_ptr<TCanvas>& layer) {
-  return dynamic_cast<const TRasterLayer&>(*layer);
-}
-
 void Compose(const TWorld& world, TRgbPicture& picture) {
-  const TRasterLayer& cells = Raster(world.CellLayer);
+  const TRasterLayer& cells = RasterOf(world.CellLayer);
   picture.Width = cells.Width();
   picture.Height = cells.Height();
-  ComposeLayers(cells, Raster(world.AgentLayer), picture.Pixels);
+  ComposeLayers(cells, RasterOf(world.AgentLayer), picture.Pixels);
 }
 
 }  // namespace

@@ -354,12 +354,6 @@ void FinishSweepFolder(const TSweepOptions& options, const TSweepPlan& plan,
 
 namespace {
 
-std::string JoinedValues(const std::vector<std::string>& values) {
-  std::string text;
-  for (const std::string& value : values) text += (text.empty() ? "" : ",") + value;
-  return text;
-}
-
 class TSweep {
  public:
   TSweep(const TSweepOptions& options, std::ostream& out, std::ostream& err, bool showProgress);

@@ -11,6 +11,7 @@
 #include "MeasureColumns.h"
 #include "CsvRecord.h"
 #include "FileError.h"
+#include "OutputFile.h"
 #include "Regime.h"
 #include "Statistics.h"
 
@@ -24,9 +25,7 @@ constexpr const char* kResultColumns =
     "random_turns,onto_visited,reuse_share";
 
 std::string NumberedName(std::int64_t run, const char* extension) {
-  std::string number = std::to_string(run);
-  if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
-  return "run-" + number + extension;
+  return "run-" + NumberForName(run) + extension;
 }
 
 std::string InFolder(const std::string& dir, const char* folder, const std::string& name) {
