@@ -39,6 +39,7 @@ TEST_P(MeasuresTest, IntervalsAddUpToTheRun) {
   f.World.SetupWorld();
   TMeasureRecorder recorder;
   TMoveCounts interval, run;
+  TVisitTally intervalVisits, runVisits;  // revisits and their gaps
   std::int32_t previousSample = 0;
   const std::int32_t steps = c.SampleAfter.empty() ? 0 : c.SampleAfter.back();
   for (std::int32_t step = 1; step <= steps; ++step) {
@@ -46,12 +47,16 @@ TEST_P(MeasuresTest, IntervalsAddUpToTheRun) {
     recorder.CountStep(f.World);
     interval.RandomTurns += static_cast<std::int32_t>(AgentsTurnedAtRandom(f.World));
     interval.OntoVisited += f.World.MoveCounts.OntoVisited;
+    intervalVisits.Revisits += f.World.VisitTally.Revisits;
+    intervalVisits.RevisitGaps += f.World.VisitTally.RevisitGaps;
     if (std::find(c.SampleAfter.begin(), c.SampleAfter.end(), step) == c.SampleAfter.end()) {
       continue;
     }
     const std::int64_t agents = static_cast<std::int64_t>(f.World.Agents.size());
     run.RandomTurns += interval.RandomTurns;
     run.OntoVisited += interval.OntoVisited;
+    runVisits.Revisits += intervalVisits.Revisits;
+    runVisits.RevisitGaps += intervalVisits.RevisitGaps;
     const TMeasures m = recorder.Sample(f.World);
     EXPECT_EQ(m.Step, step);
     EXPECT_EQ(m.AgentSteps, agents * (step - previousSample));
@@ -60,6 +65,10 @@ TEST_P(MeasuresTest, IntervalsAddUpToTheRun) {
     EXPECT_EQ(m.RunAgentSteps, agents * step);
     EXPECT_EQ(m.RunRandomTurns, run.RandomTurns);
     EXPECT_EQ(m.RunOntoVisited, run.OntoVisited);
+    EXPECT_EQ(m.Revisits, intervalVisits.Revisits);
+    EXPECT_EQ(m.RevisitGaps, intervalVisits.RevisitGaps);
+    EXPECT_EQ(m.RunRevisits, runVisits.Revisits);
+    EXPECT_EQ(m.RunRevisitGaps, runVisits.RevisitGaps);
     EXPECT_EQ(m.RunReuseShare().has_value(), agents > 0);
     if (agents > 0) {
       EXPECT_EQ(*m.RunReuseShare(), static_cast<double>(run.OntoVisited) /
@@ -83,6 +92,7 @@ TEST_P(MeasuresTest, IntervalsAddUpToTheRun) {
     EXPECT_EQ(m.VisitedFraction,
               static_cast<double>(visited) / static_cast<double>(f.World.Cols * f.World.Rows));
     interval = {};
+    intervalVisits = {};
     previousSample = step;
   }
   if (!c.Deposit) {

@@ -92,6 +92,13 @@ TMoves Queue(std::int32_t) { return TMoves(3, {1, 0}); }
 
 TMoves QueueStarts() { return {{6, 0}, {3, 0}, {0, 0}}; }
 
+// The same queue leaping two cells a move round a row of a 200-cell torus: every
+// move of the second half follows another agent, but onto every other cell of
+// the row, no two of them touching; trail cells, yet no path of them.
+TMoves LeapingQueue(std::int32_t) { return TMoves(3, {2, 0}); }
+
+TMoves LeapingQueueStarts() { return {{12, 0}, {6, 0}, {0, 0}}; }
+
 // Ten random walkers; one generator for the whole run.
 TMoves RandomWalk(std::int32_t step) {
   static std::mt19937 generator;
@@ -122,8 +129,49 @@ INSTANTIATE_TEST_SUITE_P(
                                   TRegime::Trapped},
                       TRegimeCase{"FollowingAlongAPath", 100, QueueStarts(), &Queue,
                                   TRegime::Trails},
+                      TRegimeCase{"FollowingInLeaps", 200, LeapingQueueStarts(), &LeapingQueue,
+                                  TRegime::Spread},
                       TRegimeCase{"RandomWalkers", 100, RandomStarts(), &RandomWalk,
                                   TRegime::Spread}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The trails rule on settled measures set by hand: four agents, 800 moves, 500
+// distinct cells, far from confined; the rule needs half the moves following,
+// a largest group of trail cells of 3 per agent, 12, and a top share of 0.25.
+struct TTrailsRuleCase {
+  const char* Name;
+  std::int64_t FollowsOthers;
+  TTrailCells Trails;
+  double TopShare;
+  TRegime Expected;
+};
+
+void PrintTo(const TTrailsRuleCase& c, std::ostream* out) { *out << c.Name; }
+
+class TrailsRuleTest : public ::testing::TestWithParam<TTrailsRuleCase> {};
+
+TEST_P(TrailsRuleTest, OnTheLargestGroupOfTrailCells) {
+  const TTrailsRuleCase& c = GetParam();
+  TMeasures settled;
+  settled.IntervalSteps = 200;
+  settled.AgentSteps = 800;
+  settled.DistinctCells = 500;
+  settled.FollowsOthers = c.FollowsOthers;
+  settled.Trails = c.Trails;
+  settled.Concentration.emplace().TopShare = c.TopShare;
+  EXPECT_EQ(RegimeName(RegimeOf(settled, 4, false)), RegimeName(c.Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TrailsRuleTest,
+    ::testing::Values(
+        TTrailsRuleCase{"OneGroupJustLargeEnough", 400, {12, 1, 12}, 0.25, TRegime::Trails},
+        TTrailsRuleCase{"ALargeGroupAmongSmallOnes", 400, {20, 5, 12}, 0.25, TRegime::Trails},
+        TTrailsRuleCase{"OneCellShortOfAPath", 400, {11, 1, 11}, 0.25, TRegime::Spread},
+        // As many trail cells as a path needs, twice over, but in groups of 3.
+        TTrailsRuleCase{"ManySmallGroups", 400, {24, 8, 3}, 0.25, TRegime::Spread},
+        TTrailsRuleCase{"TooFewFollow", 399, {12, 1, 12}, 0.25, TRegime::Spread},
+        TTrailsRuleCase{"VisitsNotGathered", 400, {12, 1, 12}, 0.249, TRegime::Spread}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(RegimeTest, FailedAndUndecided) {

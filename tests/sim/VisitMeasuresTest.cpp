@@ -49,7 +49,17 @@ INSTANTIATE_TEST_SUITE_P(
                            (193.0 * 1 + 195 * 1 + 197 * 3 + 199 * 5) / (200.0 * 10),
                            std::exp(-(0.5 * std::log(0.5) + 0.3 * std::log(0.3) +
                                       0.2 * std::log(0.1))),
-                           0.8}),
+                           0.8},
+        // 150 cells: 1 % is a cell and a half, so the busiest two count, 8 of 10.
+        TConcentrationCase{"APartCellRoundsUp", {5, 3, 1, 1}, 150,
+                           (143.0 * 1 + 145 * 1 + 147 * 3 + 149 * 5) / (150.0 * 10),
+                           std::exp(-(0.5 * std::log(0.5) + 0.3 * std::log(0.3) +
+                                      0.2 * std::log(0.1))),
+                           0.8},
+        // 101 cells: past 100 by one, the busiest two again.
+        TConcentrationCase{"OneCellPastAHundred", {6, 2, 2}, 101,
+                           (96.0 * 2 + 98 * 2 + 100 * 6) / (101.0 * 10),
+                           std::exp(-(0.6 * std::log(0.6) + 0.4 * std::log(0.2))), 0.8}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ConcentrationTest, NoneWithoutVisits) {
@@ -218,6 +228,37 @@ TEST(RecorderTest, CirclingAgent) {
   EXPECT_EQ(m.DistinctCells, 4);
   ASSERT_TRUE(m.Motion && m.Motion->Trapped);
   EXPECT_EQ(*m.Motion->Trapped, 1);
+}
+
+// One agent circles a 2 x 2 block, back on a cell every 4 steps; another stands
+// still, back on its cell every step. Each sample's revisits are its interval's.
+TEST(RecorderTest, RevisitsOfEachInterval) {
+  TScriptedWalk walk(10, 10, {{4, 4}, {0, 0}});
+  TMeasureRecorder recorder;
+  const std::int32_t turns[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  const auto step = [&](std::int32_t s) {
+    walk.Step({{turns[s % 4][0], turns[s % 4][1]}, {0, 0}}, recorder);
+  };
+  for (std::int32_t s = 0; s < 6; ++s) step(s);
+  // Steps 1..6: the circler back at steps 5 and 6 (gaps 4), the other at 2..6 (gaps 1).
+  const TMeasures first = recorder.Sample(walk.View());
+  EXPECT_EQ(first.Revisits, 2 + 5);
+  EXPECT_EQ(first.RevisitGaps, 8 + 5);
+  EXPECT_EQ(*first.RevisitTime(), 13.0 / 7);
+  for (std::int32_t s = 6; s < 10; ++s) step(s);
+  // Steps 7..10: four revisits each, gaps 4 and 1.
+  const TMeasures second = recorder.Sample(walk.View());
+  EXPECT_EQ(second.Revisits, 8);
+  EXPECT_EQ(second.RevisitGaps, 16 + 4);
+  EXPECT_EQ(*second.RevisitTime(), 2.5);
+  EXPECT_EQ(second.RunRevisits, 15);
+  EXPECT_EQ(second.RunRevisitGaps, 33);
+  EXPECT_EQ(*second.RunRevisitTime(), 2.2);
+  // An interval of no step has no revisit to time.
+  const TMeasures empty = recorder.Sample(walk.View());
+  EXPECT_EQ(empty.Revisits, 0);
+  EXPECT_FALSE(empty.RevisitTime().has_value());
+  EXPECT_EQ(*empty.RunRevisitTime(), 2.2);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "PanelPicture.h"
 #include "RandomGenerator.h"
 #include "RasterLayer.h"
+#include "Regime.h"
 #include "TestHost.h"
 #include "VisitsPicture.h"
 #include "World.h"
@@ -407,6 +408,53 @@ INSTANTIATE_TEST_SUITE_P(Table, BatchSteeringTest,
                              {TSteering::Roulette, true, false},
                              {TSteering::Random, false, false},
                          }));
+
+// A run's regime is told from its second half: the steps after step Steps / 2,
+// rounded down, the middle step of an odd run among them.
+struct TSecondHalf {
+  const char* Name;
+  int Steps;
+  int First;  // the first step of the second half
+};
+
+void PrintTo(const TSecondHalf& c, std::ostream* os) { *os << c.Name; }
+
+class BatchRegimeTest : public test::TScratchTest,
+                        public ::testing::WithParamInterface<TSecondHalf> {};
+
+TEST_P(BatchRegimeTest, TellsTheRegimeFromTheSecondHalf) {
+  const TSecondHalf& c = GetParam();
+  const std::vector<std::string> args = With(kLively, {"--steps", std::to_string(c.Steps)});
+  const TRunResult result = RunBatch(args);
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  // The same world stepped beside it, its measures taken over steps First to Steps.
+  TReferenceWorld reference(args);
+  TMeasureRecorder recorder;
+  for (int step = 1; step <= c.Steps; ++step) {
+    reference.World.SimStep();
+    recorder.CountStep(reference.World);
+    if (step == c.First - 1) recorder.StartInterval(reference.World.Cells);
+  }
+  const TMeasures settled = recorder.Sample(reference.World);
+  const std::optional<TRegime> regime = RegimeOf(settled, 6, false);
+  if (c.Steps - c.First + 1 < kTrappedLeastSteps) {
+    EXPECT_FALSE(regime.has_value());
+    EXPECT_EQ(result.Out.find("regime"), std::string::npos) << result.Out;
+    return;
+  }
+  ASSERT_TRUE(regime.has_value());
+  const std::string report = "\nregime over steps " + std::to_string(c.First) + " to " +
+                             std::to_string(c.Steps) + ": " + RegimeName(regime) + "\n";
+  EXPECT_NE(result.Out.find(report), std::string::npos) << result.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchRegimeTest,
+    ::testing::Values(TSecondHalf{"OddStepsHalfJustLongEnough", 99, 50},
+                      TSecondHalf{"OddSteps", 101, 51},
+                      TSecondHalf{"EvenSteps", 100, 51},
+                      TSecondHalf{"OddStepsHalfTooShort", 97, 49}),
+    [](const ::testing::TestParamInfo<TSecondHalf>& info) { return info.param.Name; });
 
 TEST(BatchProgressTest, DrawsABarOnlyWhenAsked) {
   const std::vector<std::string> args = {"--size", "40x40", "--steps", "50"};

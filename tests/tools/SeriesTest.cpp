@@ -119,6 +119,122 @@ TEST_P(SeriesSamplingTest, SamplesEveryKStepsAndTheLastAsThePerStepRecordAddsUp)
   EXPECT_EQ(sample, c.Steps.size()) << "every sample after a step of the record";
 }
 
+// A sample whose every field holds a value of its own, no two alike, and the
+// value each column shows of it, worked out by hand: a column that read another
+// field, or another field's share, would show another value.
+TMeasures DistinctMeasures() {
+  TMeasures m;
+  m.Step = 7;
+  m.IntervalSteps = 11;
+  m.Cells = 400;
+  m.VisitedCells = 13;
+  m.VisitedFraction = 0.3;
+  m.AgentSteps = 80;
+  m.OntoVisited = 20;
+  m.FollowsOthers = 12;
+  m.ReturnsOwn = 8;
+  m.RandomTurns = 17;
+  m.Revisits = 6;
+  m.RevisitGaps = 27;
+  m.RunAgentSteps = 320;
+  m.RunOntoVisited = 200;
+  m.RunFollowsOthers = 112;
+  m.RunReturnsOwn = 88;
+  m.RunRandomTurns = 19;
+  m.RunRevisits = 24;
+  m.RunRevisitGaps = 150;
+  m.DistinctCells = 23;
+  m.Concentration = TConcentration{0.41, 5.5, 0.43};
+  m.RunConcentration = TConcentration{0.61, 9.5, 0.63};
+  m.Trails = TTrailCells{29, 3, 21};
+  m.Motion = TMotion{2.5, 1.25, 3.75, 0.75, 20.5, 2};
+  m.GlobalMin = 1.0;
+  m.GlobalMax = 9.0;
+  m.Field = TFieldShape{1.5, 5.75, 0.875};
+  return m;
+}
+
+struct TColumnValue {
+  const char* Name;
+  TMeasureValue Value;
+};
+
+const std::vector<TColumnValue> kDistinctColumns = {
+    {"step", std::int64_t{7}},
+    {"visited_cells", std::int64_t{13}},
+    {"visited_fraction", 0.3},
+    {"agent_steps", std::int64_t{80}},
+    {"onto_visited", std::int64_t{20}},
+    {"reuse_share", 0.25},       // 20 / 80
+    {"run_reuse_share", 0.625},  // 200 / 320
+    {"random_turns", std::int64_t{17}},
+    {"run_random_turns", std::int64_t{19}},
+    {"field_spread", Extended{8.0}},  // 9 - 1
+    {"interval_steps", std::int64_t{11}},
+    {"follows_others", std::int64_t{12}},
+    {"follow_share", 0.15},      // 12 / 80
+    {"run_follow_share", 0.35},  // 112 / 320
+    {"returns_own", std::int64_t{8}},
+    {"own_share", 0.1},         // 8 / 80
+    {"run_own_share", 0.275},   // 88 / 320
+    {"distinct_cells", std::int64_t{23}},
+    {"revisit_time", 4.5},       // 27 / 6
+    {"run_revisit_time", 6.25},  // 150 / 24
+    {"visits_gini", 0.41},
+    {"effective_cells", 5.5},
+    {"top_share", 0.43},
+    {"run_visits_gini", 0.61},
+    {"run_effective_cells", 9.5},
+    {"run_top_share", 0.63},
+    {"gyration_mean", 2.5},
+    {"gyration_least", 1.25},
+    {"displacement_mean", 3.75},
+    {"displacement_least", 0.75},
+    {"msd", 20.5},
+    {"trapped_agents", std::int64_t{2}},
+    {"trail_cells", std::int64_t{29}},
+    {"trail_groups", std::int64_t{3}},
+    {"trail_largest", std::int64_t{21}},
+    {"field_low", Extended{1.5}},
+    {"field_high", Extended{5.75}},
+    {"field_range", Extended{4.25}},  // 5.75 - 1.5
+    {"field_contrast", 0.875},
+};
+
+TEST(SampleColumnsTest, EachColumnReadsItsOwnField) {
+  const TMeasures m = DistinctMeasures();
+  const std::vector<TMeasureColumn>& columns = SampleColumns();
+  ASSERT_EQ(columns.size(), kDistinctColumns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TColumnValue& expected = kDistinctColumns[i];
+    ASSERT_STREQ(columns[i].Name, expected.Name) << "column " << i;
+    const TMeasureValue value = columns[i].Read(m);
+    // The same kind of value too: a count, a double or an extended.
+    EXPECT_EQ(value.index(), expected.Value.index()) << expected.Name;
+    EXPECT_TRUE(value == expected.Value)
+        << expected.Name << " shows " << MeasureText(value) << ", not " << MeasureText(expected.Value);
+  }
+}
+
+// Without the cell measures, the motion or the field, their columns are empty.
+TEST(SampleColumnsTest, ColumnsOfMeasuresNotTakenAreEmpty) {
+  TMeasures m = DistinctMeasures();
+  m.Concentration.reset();
+  m.RunConcentration.reset();
+  m.Motion.reset();
+  m.Field.reset();
+  m.Revisits = 0;
+  m.RunAgentSteps = 0;
+  for (const char* name :
+       {"visits_gini", "effective_cells", "top_share", "run_visits_gini", "run_effective_cells",
+        "run_top_share", "gyration_mean", "gyration_least", "displacement_mean",
+        "displacement_least", "msd", "trapped_agents", "field_low", "field_high", "field_range",
+        "field_contrast", "revisit_time", "run_reuse_share", "run_follow_share", "run_own_share"}) {
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(SampleColumn(name).Read(m))) << name;
+  }
+  EXPECT_EQ(MeasureText(SampleColumn("run_revisit_time").Read(m)), "6.25");
+}
+
 // row with empty fields after its own up to a row of header's width.
 std::string Padded(std::string row, const std::string& header) {
   const std::size_t width = Fields(header).size();

@@ -209,6 +209,18 @@ void Replace(const std::string& path, const std::string& from, const std::string
   std::ofstream(path, std::ios::binary) << text.replace(at, from.size(), to);
 }
 
+// The file at path with one byte of its middle changed in place: its size is
+// as it was, only its content tells.
+void FlipAByte(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  ASSERT_FALSE(bytes.empty()) << path;
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x01);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(bytes.size() / 2));
+  file.put(bytes[bytes.size() / 2]);
+  ASSERT_TRUE(file.flush()) << path;
+}
+
 // A hand or a tool that changed a finished folder, and what --resume and merge
 // make of it: a run again, or a refusal naming the file. Run 5 is in shard 1/2.
 struct TDamageCase {
@@ -314,6 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"APictureTruncated",
          [](const std::string& dir) { std::filesystem::resize_file(dir + "/pictures/run-000005.png", 100); }, 1,
          kPictureFault},
+        {"APictureChangedInPlace", [](const std::string& dir) { FlipAByte(dir + "/pictures/run-000005.png"); },
+         1, kPictureFault},
+        {"ARecordChangedInPlace", [](const std::string& dir) { FlipAByte(dir + "/records/run-000005.txt"); },
+         1, "trevolin-sweep: '%/records/run-000005.txt' is not the file '%/manifest.csv' lists\n"},
         {"APerStepCsvDeleted", [](const std::string& dir) { std::filesystem::remove(dir + "/runs/run-000005.csv"); },
          1, "trevolin-sweep: '%/runs/run-000005.csv' is missing\n"},
         {"ARecordDeleted",
