@@ -44,11 +44,8 @@ TMeasures TPythonWorld::Sample() {
 }
 
 TRgbPicture TPythonWorld::Picture() const {
-  const TRasterLayer& cells = RasterOf(World.CellLayer);
   TRgbPicture picture;
-  picture.Width = cells.Width();
-  picture.Height = cells.Height();
-  ComposeLayers(cells, RasterOf(World.AgentLayer), picture.Pixels);
+  ComposeLayers(RasterOf(World.CellLayer), RasterOf(World.AgentLayer), picture);
   return picture;
 }
 

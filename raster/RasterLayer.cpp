@@ -137,6 +137,12 @@ void ComposeLayers(const TRasterLayer& cells, const TRasterLayer& agents,
   for (; i < count; ++i) composed[i] = ComposedPixel(above[i], below[i]);
 }
 
+void ComposeLayers(const TRasterLayer& cells, const TRasterLayer& agents, TRgbPicture& picture) {
+  ComposeLayers(cells, agents, picture.Pixels);
+  picture.Width = cells.Width();
+  picture.Height = cells.Height();
+}
+
 const TRasterLayer& RasterOf(const std::unique_ptr<TCanvas>& layer) {
   return dynamic_cast<const TRasterLayer&>(*layer);
 }

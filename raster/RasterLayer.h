@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "Picture.h"
 #include "PixelCanvas.h"
 
 namespace trevolin {
@@ -52,6 +53,8 @@ class TRasterLayer : public TPixelCanvas {
 // holds Width() x Height() pixels afterwards.
 void ComposeLayers(const TRasterLayer& cells, const TRasterLayer& agents,
                    std::vector<std::uint32_t>& composed);
+// The same into picture, which takes the layers' size.
+void ComposeLayers(const TRasterLayer& cells, const TRasterLayer& agents, TRgbPicture& picture);
 
 // The raster behind one of a world's layers: every host that pictures a world
 // gives it raster layers.

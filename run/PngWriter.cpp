@@ -20,9 +20,7 @@ TRgbPicture Enlarged(const TRgbPicture& picture, std::int32_t scale) {
 
 void TPngWriter::Write(const std::string& path, const TRasterLayer& cells,
                        const TRasterLayer& agents) {
-  ComposeLayers(cells, agents, Composed.Pixels);
-  Composed.Width = cells.Width();
-  Composed.Height = cells.Height();
+  ComposeLayers(cells, agents, Composed);
   Write(path, Composed);
 }
 

@@ -54,11 +54,10 @@ class TPageSession {
       const TBatchOptions options = ParseOptions(args);
       Run = std::make_unique<TPageRun>(ControlsShowing(options.Parameters), options.Steps);
       FixedSeed = options.Seed;
-      Steps = options.Steps;
     });
   }
   // The run's length the address gave, or trevolin-batch's default.
-  std::int32_t LastStep() const { return Steps; }
+  std::int32_t LastStep() const { return Run->LastStep(); }
   // The seed the address fixed, as text; empty when none.
   std::string FixedSeedText() const { return FixedSeed ? std::to_string(*FixedSeed) : ""; }
   val Controls() const {
@@ -132,7 +131,6 @@ class TPageSession {
 
   std::unique_ptr<TPageRun> Run;
   std::optional<std::uint64_t> FixedSeed;
-  std::int32_t Steps = 0;
   std::string Rgba;
   std::string Bytes;
 };

@@ -18,10 +18,7 @@ namespace {
 constexpr std::int32_t kKeepEvery = 128;
 
 void Compose(const TWorld& world, TRgbPicture& picture) {
-  const TRasterLayer& cells = RasterOf(world.CellLayer);
-  picture.Width = cells.Width();
-  picture.Height = cells.Height();
-  ComposeLayers(cells, RasterOf(world.AgentLayer), picture.Pixels);
+  ComposeLayers(RasterOf(world.CellLayer), RasterOf(world.AgentLayer), picture);
 }
 
 }  // namespace
@@ -41,7 +38,7 @@ TPageControls ControlsShowing(const TBatchParameters& parameters) {
 }
 
 TPageRun::TPageRun(TPageControls controls, std::int32_t lastStep)
-    : Host(std::move(controls)), LastStep(lastStep), World(Host, Random) {}
+    : Host(std::move(controls)), FLastStep(lastStep), World(Host, Random) {}
 
 void TPageRun::SetControls(const TPageControls& controls) {
   if (controls == Host.Controls) return;
@@ -86,7 +83,7 @@ bool TPageRun::Step(bool paint) {
     World.SimStep();
   } catch (const std::exception& error) {
     Failed = TFailedStep{World.StepCount + 1, error.what()};
-    if (World.StepCount < LastStep && RegimeText.empty()) TellRegime();
+    if (World.StepCount < FLastStep && RegimeText.empty()) TellRegime();
     PictureFailedStep();
     return false;
   }
@@ -105,8 +102,8 @@ void TPageRun::CountStep() {
   SettledMeasures.CountStep(World);
   StepMeasures.CountStep(World);
   Record += StepRow(StepMeasures.Sample(World)) + "\n";
-  if (World.StepCount == LastStep / 2) SettledMeasures.StartInterval(World.Cells);
-  if (World.StepCount == LastStep) TellRegime();
+  if (World.StepCount == FLastStep / 2) SettledMeasures.StartInterval(World.Cells);
+  if (World.StepCount == FLastStep) TellRegime();
 }
 
 void TPageRun::TellRegime() {

@@ -37,6 +37,7 @@ class TPageRun {
   // messages (too many agents, a count or size that is not a number).
   void Setup(std::uint64_t seed);
   bool Exists() const { return World.Exists(); }
+  std::int32_t LastStep() const { return FLastStep; }
   std::int32_t StepCount() const { return World.StepCount; }
   const std::string& StepsCaption() const { return Host.StepsCaption; }
 
@@ -73,7 +74,7 @@ class TPageRun {
   void PictureFailedStep();
 
   TPageHost Host;
-  std::int32_t LastStep;
+  std::int32_t FLastStep;
   TRandomGenerator Random;
   TWorld World;
   TMeasureRecorder StepMeasures{{.CellMeasures = false}};

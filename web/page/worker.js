@@ -9,7 +9,6 @@ let lastStep = 0;  // the address's --steps: running stops there; 0 when none
 // What the page shows of the run besides the picture.
 function state() {
   return {
-    exists: session.exists(),
     step: session.stepCount(),
     caption: session.stepsCaption(),
     failedStep: session.failedStep(),
